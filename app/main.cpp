@@ -1,0 +1,2 @@
+// placeholder; the command line lands next
+int main() { return 0; }

@@ -1,0 +1,249 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/level/LevelError.h"
+#include "engine/level/LevelLoader.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/ScreenCapture.h"
+
+namespace otlak {
+
+namespace {
+// Physics never runs more steps than fit in the longest allowed frame.
+constexpr int kMaxStepsPerFrame = static_cast<int>(Time::kMaxFrame / 0.02f) + 1;
+
+struct Module {
+  Engine::ModuleHook install, uninstall;
+};
+std::vector<Module>& staticModules() {
+  static std::vector<Module> list;
+  return list;
+}
+}  // namespace
+
+bool Engine::addStaticModule(ModuleHook install, ModuleHook uninstall) {
+  staticModules().push_back(Module{install, uninstall});
+  return true;
+}
+
+Engine::Engine(EngineDef def)
+    : assetsDir_(def.assetsDir.empty() ? findAssetsDir() : def.assetsDir),
+      dataDir_(def.dataDir),
+      random_(def.seed),
+      settings_(def.settings ? std::move(def.settings) : std::make_unique<MemorySettingsStore>()) {
+  log_.setEcho(def.echoLog);
+  scene_ = std::make_unique<Scene>(*this);
+  physics_ = std::make_unique<PhysicsWorld>(*this);
+  animation_ = std::make_unique<AnimationSystem>(*this);
+  gui_ = std::make_unique<Gui>(*this);
+  capture_ = std::make_unique<RecordingScreenCapture>();
+  levels_ = std::make_unique<LevelLoader>(*this);
+  for (const Module& m : staticModules())
+    if (m.install) m.install(*this);
+}
+
+Engine::~Engine() {
+  scene_->clear();
+  for (auto it = staticModules().rbegin(); it != staticModules().rend(); ++it)
+    if (it->uninstall) it->uninstall(*this);
+  scheduler_.clear();
+  physics_->clear();
+  settings_->commit();
+}
+
+void Engine::setSettings(std::unique_ptr<SettingsStore> store) {
+  settings_->commit();
+  settings_ = store ? std::move(store) : std::make_unique<MemorySettingsStore>();
+}
+
+void Engine::setScreenCapture(std::unique_ptr<ScreenCapture> capture) {
+  capture_ = capture ? std::move(capture) : std::make_unique<RecordingScreenCapture>();
+}
+
+bool Engine::validLevelName(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+std::filesystem::path Engine::findAssetsDir() {
+  if (const char* env = std::getenv("OTLAK_ASSETS_DIR"); env && *env) return env;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const auto& candidate : {exe.parent_path() / "assets", exe.parent_path() / ".." / "share" / "otlak" / "assets"})
+      if (std::filesystem::is_directory(candidate / "levels", ec)) return candidate;
+  }
+  return OTLAK_SOURCE_ASSETS_DIR;
+}
+
+// ---- levels ----
+
+bool Engine::loadLevel(std::string_view name) {
+  if (!validLevelName(name)) {
+    log_.error("refused to load level \"" + std::string(name) +
+               "\": a level name may only hold letters, digits, '_' and '-'");
+    return false;
+  }
+  pendingLevel_ = std::string(name);
+  return true;
+}
+
+void Engine::loadLevelNow(std::string_view name) {
+  const std::string n(name);
+  const nlohmann::json j = levels_->readLevel(n);
+  loadLevelFromJson(j, n);
+}
+
+void Engine::loadLevelFromJson(const nlohmann::json& level, const std::string& name) {
+  const std::string file = levels_->levelPath(name).string();
+  std::vector<GameObject*> roots = levels_->build(level, file);  // throws; the scene is untouched
+  scene_->clear();
+  scheduler_.clear();
+  physics_->clear();
+  accumulator_ = 0.0;
+  currentLevel_ = name;
+  scene_->integrate(roots);
+  settings_->commit();
+  log_.info("loaded level " + name);
+  for (auto& fn : onLevelLoaded) fn(name);
+}
+
+void Engine::applyPendingLevel() {
+  if (!pendingLevel_) return;
+  const std::string name = std::move(*pendingLevel_);
+  pendingLevel_.reset();
+  try {
+    loadLevelNow(name);
+  } catch (const std::exception& e) {
+    log_.error("could not load level \"" + name + "\": " + e.what());
+  }
+}
+
+// ---- the frame ----
+
+void Engine::frame(float dt) {
+  if (!(dt >= 0.0f)) dt = 0.0f;  // NaN and negative frames count as empty
+  // 1. level, starts
+  applyPendingLevel();
+  time_.unscaledDeltaTime_ = dt;
+  time_.deltaTime_ = std::min(dt, Time::kMaxFrame) * time_.timeScale_;
+  time_.unscaledTime_ += dt;
+  time_.time_ += time_.deltaTime_;
+  scene_->runPendingStarts();
+
+  // 2. input
+  input_.beginFrame();
+  if (inputSource_) inputSource_->feed(input_, runFrame_);
+
+  // 3. physics
+  stepPhysics();
+
+  // 4. update
+  scene_->runUpdates();
+
+  // 5. scheduled calls and routines
+  scheduler_.runDue(time_.time_);
+
+  // 6. animation, then lateUpdate
+  animation_->update(time_.deltaTime_);
+  scene_->runLateUpdates();
+
+  // 7. end of frame
+  scene_->flushDestroyed();
+  settings_->commitIfDue(time_.unscaledTime_);
+
+  // 8. GUI pass (rendering happens in the app between frame() calls)
+  gui_->beginPass();
+  scene_->runGui(*gui_);
+  gui_->endPass();
+
+  ++time_.frameCount_;
+  ++runFrame_;
+}
+
+void Engine::stepPhysics() {
+  const float fixed = time_.fixedDeltaTime_;
+  accumulator_ += time_.deltaTime_;
+  int steps = 0;
+  // A small epsilon keeps 0.02 + 0.02 + ... from missing a step to rounding.
+  while (accumulator_ + 1e-7 >= fixed && steps < kMaxStepsPerFrame) {
+    accumulator_ -= fixed;
+    ++steps;
+    time_.inFixedStep_ = true;
+    physics_->step(fixed);
+    time_.inFixedStep_ = false;
+  }
+  if (steps == kMaxStepsPerFrame && accumulator_ > fixed) accumulator_ = 0.0;
+}
+
+void Engine::setPaused(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  if (paused) settings_->commit();
+}
+
+// ---- errors ----
+
+void Engine::reportError(const Component* c, std::string_view what, const std::string& text) {
+  std::string line;
+  if (c) {
+    line = std::string(c->typeName()) + "." + std::string(what) + " on " + c->gameObject().path() + ": " + text;
+  } else {
+    line = std::string(what) + ": " + text;
+  }
+  log_.error(line);
+}
+
+// ---- dump ----
+
+void Engine::addDumpSection(std::string name, std::function<nlohmann::json()> fn) {
+  for (auto& [n, f] : dumpSections_)
+    if (n == name) {
+      f = std::move(fn);
+      return;
+    }
+  dumpSections_.emplace_back(std::move(name), std::move(fn));
+}
+
+nlohmann::json Engine::dump() {
+  nlohmann::json d;
+  d["level"] = currentLevel_;
+  d["frame"] = time_.frameCount_;
+  d["time"] = time_.time_;
+  for (auto& [name, fn] : dumpSections_) d[name] = fn();
+  nlohmann::json objects = nlohmann::json::array();
+  for (GameObject* o : scene_->allObjects()) {
+    nlohmann::json oj;
+    oj["path"] = o->path();
+    oj["tag"] = o->tag();
+    oj["active"] = o->activeSelf();
+    oj["position"] = FieldCodec<Vec3>::write(o->transform().position());
+    nlohmann::json comps = nlohmann::json::object();
+    for (const auto& c : o->components()) {
+      std::string key(c->typeName());
+      for (int n = 1; comps.contains(key); ++n) key = std::string(c->typeName()) + "#" + std::to_string(n);
+      nlohmann::json fields = nlohmann::json::object();
+      if (const TypeInfo* t = c->type())
+        for (const auto& f : t->fields) fields[f.name] = f.write(*c);
+      if (!c->enabled()) fields["enabled"] = false;
+      comps[key] = std::move(fields);
+    }
+    oj["components"] = std::move(comps);
+    objects.push_back(std::move(oj));
+  }
+  d["objects"] = std::move(objects);
+  nlohmann::json log = nlohmann::json::array();
+  for (const auto& e : log_.entries())
+    log.push_back({{"level", e.level == LogLevel::Error ? "error" : "info"}, {"text", e.text}});
+  d["log"] = std::move(log);
+  return d;
+}
+
+}  // namespace otlak

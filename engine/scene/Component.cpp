@@ -1,0 +1,51 @@
+#include "engine/scene/Component.h"
+
+#include "engine/Engine.h"
+
+namespace otlak {
+
+Transform& Component::transform() const { return owner_->transform(); }
+Engine& Component::engine() const { return owner_->engine(); }
+Scene& Component::scene() const { return owner_->scene(); }
+Input& Component::input() const { return engine().input(); }
+Log& Component::log() const { return engine().log(); }
+Random& Component::random() const { return engine().random(); }
+float Component::deltaTime() const { return engine().time().deltaTime(); }
+float Component::time() const { return static_cast<float>(engine().time().time()); }
+
+std::string_view Component::typeName() const {
+  return type_ ? std::string_view(type_->name) : std::string_view("<unregistered>");
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->activeInHierarchy() && owner_->isLive() && !owner_->isDestroyed();
+}
+
+void Component::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!owner_ || !owner_->isLive() || owner_->isDestroyed()) return;
+  owner_->scene().enabledChanged(*this);
+}
+
+void Behaviour::invoke(std::string_view method, float delay) {
+  engine().scheduler().invoke(*this, method, engine().time().time() + delay, 0.0f, false);
+}
+
+void Behaviour::invokeRepeating(std::string_view method, float firstDelay, float interval) {
+  engine().scheduler().invoke(*this, method, engine().time().time() + firstDelay, interval, true);
+}
+
+void Behaviour::cancelInvoke(std::string_view method) { engine().scheduler().cancelInvoke(*this, method); }
+void Behaviour::cancelInvoke() { engine().scheduler().cancelInvoke(*this, ""); }
+bool Behaviour::isInvoking(std::string_view method) const {
+  return engine().scheduler().isInvoking(*this, method);
+}
+
+std::uint64_t Behaviour::startRoutine(Routine routine) {
+  return engine().scheduler().startRoutine(*this, std::move(routine));
+}
+void Behaviour::stopRoutine(std::uint64_t id) { engine().scheduler().stopRoutine(*this, id); }
+void Behaviour::stopAllRoutines() { engine().scheduler().stopRoutines(*this); }
+
+}  // namespace otlak

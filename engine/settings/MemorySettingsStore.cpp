@@ -1,0 +1,35 @@
+#include "engine/settings/SettingsStore.h"
+
+namespace otlak {
+
+std::int32_t MemorySettingsStore::getInt(std::string_view key, std::int32_t def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const auto* v = std::get_if<std::int32_t>(&it->second);
+  return v ? *v : def;
+}
+
+float MemorySettingsStore::getFloat(std::string_view key, float def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const auto* v = std::get_if<float>(&it->second);
+  return v ? *v : def;
+}
+
+void MemorySettingsStore::setInt(std::string_view key, std::int32_t value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) values_.emplace(std::string(key), value);
+  else it->second = value;
+}
+
+void MemorySettingsStore::setFloat(std::string_view key, float value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) values_.emplace(std::string(key), value);
+  else it->second = value;
+}
+
+bool MemorySettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void MemorySettingsStore::deleteAll() { values_.clear(); }
+
+}  // namespace otlak

@@ -1,0 +1,1 @@
+// The game's components register themselves; this file keeps the game library non-empty.

@@ -1,0 +1,72 @@
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace otlak::test {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int i = 0; i < 100; ++i) {
+    auto p = base / ("otlak-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(p)) {
+      path_ = p;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& text) {
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+EngineFixture::EngineFixture(EngineDef def) {
+  def.echoLog = false;
+  engine_ = std::make_unique<Engine>(std::move(def));
+  engine_->setInputSource(&timeline_);
+}
+
+void EngineFixture::load(const std::string& levelJson, const std::string& name) {
+  load(nlohmann::json::parse(levelJson), name);
+}
+
+void EngineFixture::load(const nlohmann::json& level, const std::string& name) {
+  engine_->loadLevelFromJson(level, name);
+}
+
+void EngineFixture::frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) engine_->frame(dt);
+}
+
+void EngineFixture::seconds(float s, float dt) {
+  const double end = engine_->time().time() + s - 1e-6;
+  while (engine_->time().time() < end) engine_->frame(dt);
+}
+
+GameObject& EngineFixture::find(const std::string& path) {
+  GameObject* o = engine_->scene().find(path);
+  if (!o) throw std::runtime_error("no object at " + path);
+  return *o;
+}
+
+}  // namespace otlak::test

@@ -1,0 +1,60 @@
+#pragma once
+// Helpers shared by the test suites: a temporary folder, and an engine fixture that builds levels
+// from JSON strings and runs frames with a fixed frame time.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/input/InputTimeline.h"
+
+namespace otlak::test {
+
+// A fresh folder under the system temp dir, removed with everything in it at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes text to a file, creating its folders.
+void writeFile(const std::filesystem::path& file, const std::string& text);
+std::string readFile(const std::filesystem::path& file);
+
+// An engine with an in-memory store, quiet log, and a scripted timeline as its input source.
+class EngineFixture {
+ public:
+  explicit EngineFixture(EngineDef def = {});
+  Engine& engine() { return *engine_; }
+  Scene& scene() { return engine_->scene(); }
+  InputTimeline& timeline() { return timeline_; }
+
+  void load(const std::string& levelJson, const std::string& name = "test");  // throws LevelError
+  void load(const nlohmann::json& level, const std::string& name = "test");
+  void frames(int n, float dt = 1.0f / 60.0f);  // runs n frames
+  void seconds(float s, float dt = 1.0f / 60.0f);  // runs frames until s seconds passed
+  GameObject& find(const std::string& path);      // fails the test if missing
+
+  template <class T>
+  T& component(const std::string& path) {
+    T* c = find(path).getComponent<T>();
+    if (!c) throw std::runtime_error("no such component on " + path);
+    return *c;
+  }
+
+ private:
+  std::unique_ptr<Engine> engine_;
+  InputTimeline timeline_;
+};
+
+}  // namespace otlak::test
