@@ -416,7 +416,8 @@ nlohmann::json LevelLoader::serialize(const GameObject& obj) const {
     nlohmann::json cj;
     cj["type"] = t->name;
     if (!c->enabled()) cj["enabled"] = false;
-    for (const auto& f : t->fields) cj[f.name] = f.write(*c);
+    for (const auto& f : t->fields)
+      if (f.kind != "read-only") cj[f.name] = f.write(*c);
     comps.push_back(std::move(cj));
   }
   j["components"] = std::move(comps);

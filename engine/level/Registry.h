@@ -63,6 +63,19 @@ class TypeBuilder {
     return *this;
   }
 
+  // A value shown in the dump that level data cannot set (an animator's current state, say).
+  TypeBuilder& dumpOnly(std::string name, std::function<nlohmann::json(const T&)> get) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = "read-only";
+    f.read = [name](Component&, const nlohmann::json&, FieldContext& ctx) {
+      ctx.fail("\"" + name + "\" is read-only and cannot be set in level data");
+    };
+    f.write = [get](const Component& c) { return get(static_cast<const T&>(c)); };
+    info_->fields.push_back(std::move(f));
+    return *this;
+  }
+
   TypeBuilder& method(std::string name, void (T::*fn)()) {
     info_->methods[std::move(name)] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
     return *this;
