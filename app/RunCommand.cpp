@@ -1,0 +1,87 @@
+// `otlak run`: the same game with no window, a fixed frame time and a scripted input timeline,
+// for tests, balancing and replaying bug reports.
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+
+#include "app/Commands.h"
+#include "app/Session.h"
+#include "engine/input/InputTimeline.h"
+#include "engine/level/LevelError.h"
+
+namespace {
+
+struct RunOptions {
+  std::string level;
+  long long frames = 0;
+  double dt = 1.0 / 60.0;
+  std::uint64_t seed = 1;
+  std::string input;
+  std::string dump;
+  std::optional<std::string> dataDir;
+  bool quiet = false;
+};
+
+const char* kUsage =
+    "otlak run --level NAME --frames N [--dt S] [--seed N] [--input timeline.json] [--dump out.json] "
+    "[--data-dir DIR]";
+
+int runHeadless(const RunOptions& o) {
+  using namespace otlak;
+  if (!Engine::validLevelName(o.level))
+    return app::badArgument("--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
+  InputTimeline timeline;
+  if (!o.input.empty()) {
+    try {
+      timeline = InputTimeline::load(o.input);
+    } catch (const std::exception& e) {
+      return app::badArgument(std::string("--input: ") + e.what(), kUsage);
+    }
+  }
+  std::string error;
+  auto engine = app::makeEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, error);
+  if (!engine) {
+    if (o.dataDir) return app::badArgument("--data-dir: " + error, kUsage);
+    std::fprintf(stderr, "otlak: %s\n", error.c_str());
+    return 1;
+  }
+  if (timeline.hasScreen()) engine->input().setScreen(timeline.screen());
+  engine->setInputSource(&timeline);
+  try {
+    engine->loadLevelNow(o.level);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "otlak: could not load level \"%s\": %s\n", o.level.c_str(), e.what());
+    return 1;
+  }
+  for (long long i = 0; i < o.frames; ++i) engine->frame(static_cast<float>(o.dt));
+  const nlohmann::json d = engine->dump();
+  if (!o.dump.empty()) {
+    std::ofstream out(o.dump);
+    out << d.dump(1) << '\n';
+    if (!out) {
+      std::fprintf(stderr, "otlak: cannot write the dump to %s\n", o.dump.c_str());
+      return 1;
+    }
+  }
+  std::printf("level=%s frames=%lld time=%.3f errors=%zu state-hash=%s\n", engine->currentLevel().c_str(),
+              static_cast<long long>(engine->time().frameCount()), engine->time().time(),
+              engine->log().errorCount(), app::stateHash(d).c_str());
+  return 0;
+}
+
+}  // namespace
+
+OTLAK_APP_COMMAND(setupRun) {
+  auto opts = std::make_shared<RunOptions>();
+  CLI::App* cmd = root.add_subcommand("run", "Play a level headless with a fixed frame time");
+  cmd->add_option("--level", opts->level, "Level to load (assets/levels/NAME.json)")->required();
+  cmd->add_option("--frames", opts->frames, "Frames to run")->required()->check(app::wholeNumber);
+  cmd->add_option("--dt", opts->dt, "Frame time in seconds (default 1/60)")->check(CLI::Range(1e-6, 1.0));
+  cmd->add_option("--seed", opts->seed, "Random seed (default 1)");
+  cmd->add_option("--input", opts->input, "Input timeline JSON");
+  cmd->add_option("--dump", opts->dump, "Write the final state as JSON here");
+  cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings and screenshots");
+  cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
+  cmd->callback([opts, &exitCode] { exitCode = runHeadless(*opts); });
+}

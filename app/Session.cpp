@@ -1,0 +1,66 @@
+#include "app/Session.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/settings/DataDir.h"
+#include "engine/settings/SqliteSettingsStore.h"
+
+namespace otlak::app {
+
+std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error) {
+  EngineDef ed;
+  ed.seed = def.seed;
+  ed.echoLog = def.echoLog;
+  if (!def.memorySettings) {
+    try {
+      ed.dataDir = resolveDataDir(def.dataDir);
+    } catch (const std::exception& e) {
+      error = e.what();
+      return nullptr;
+    }
+  }
+  auto engine = std::make_unique<Engine>(std::move(ed));
+  if (!def.memorySettings) {
+    engine->setSettings(SqliteSettingsStore::open(engine->dataDir() / std::string(SqliteSettingsStore::kFileName),
+                                                  engine->log()));
+  }
+  return engine;
+}
+
+std::string stateHash(const nlohmann::json& dump) {
+  nlohmann::json pin;
+  if (dump.contains("gameData")) pin["gameData"] = dump["gameData"];
+  nlohmann::json objs = nlohmann::json::array();
+  if (dump.contains("objects"))
+    for (const auto& o : dump["objects"]) {
+      nlohmann::json p = nlohmann::json::array();
+      for (const auto& v : o["position"]) p.push_back(std::llround(v.get<double>() * 1000.0));
+      objs.push_back({o["path"], o["active"], p});
+    }
+  pin["objects"] = std::move(objs);
+  const std::string text = pin.dump();
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+const CLI::Validator wholeNumber(
+    [](std::string& s) -> std::string {
+      if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos)
+        return "expected a whole number of 0 or more, found \"" + s + "\"";
+      return "";
+    },
+    "N>=0");
+
+int badArgument(const std::string& reason, const std::string& usage) {
+  std::fprintf(stderr, "otlak: %s\nusage: %s\n", reason.c_str(), usage.c_str());
+  return 2;
+}
+
+}  // namespace otlak::app

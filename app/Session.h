@@ -1,0 +1,38 @@
+#pragma once
+// Builds an engine the way every command needs it: data folder, SQLite saved settings, seed,
+// assets. Errors come back as text for the command to print; nothing here exits.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+
+namespace otlak::app {
+
+struct SessionDef {
+  std::optional<std::string> dataDir;  // --data-dir
+  std::uint64_t seed = 1;
+  bool echoLog = true;
+  bool memorySettings = false;  // no file at all (benchmarks)
+};
+
+// Null on failure, with the reason in `error`.
+std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error);
+
+// FNV-1a over the saved state and every object's path and position (rounded), as 16 hex digits:
+// the pin a replay test compares.
+std::string stateHash(const nlohmann::json& dump);
+
+// CLI11 check: a whole number of 0 or more, with a plain message otherwise.
+extern const CLI::Validator wholeNumber;
+
+// Prints "otlak: <reason>" and a usage line to stderr and returns 2, the bad-argument exit code.
+int badArgument(const std::string& reason, const std::string& usage);
+
+}  // namespace otlak::app
