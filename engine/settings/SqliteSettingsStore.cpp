@@ -131,37 +131,47 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& w
                                                                                 : OpenResult::Failed;
   };
 
-  // The journal pragma is the first read of the header: a non-database fails here.
-  {
+  // First column of the first row; returns SQLITE_ROW on success.
+  auto firstText = [&](const char* sql, std::string& out) {
     sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    std::string mode = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+    int code = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_step(stmt);
+    if (code == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(stmt, 0);
+      out = text ? reinterpret_cast<const char*>(text) : "";
+    }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW) return failure(rc, false);
-    if (mode != "wal") log_->error("settings: " + quoted(file_) + " stays in journal mode '" + mode + "', not WAL");
+    return code;
+  };
+
+  // Reads only, until the file is known to be a usable store: a file that is not ours is moved
+  // aside exactly as it was found. The first read of the header fails on a non-database.
+  std::string text;
+  rc = firstText("PRAGMA quick_check", text);
+  if (rc != SQLITE_ROW) return failure(rc, false);
+  if (text != "ok") {
+    why = "integrity check: " + text;
+    return OpenResult::Corrupt;
   }
+  rc = firstText("SELECT count(*) FROM sqlite_master WHERE name = 'settings'", text);
+  if (rc != SQLITE_ROW) return failure(rc, false);
+  const bool existing = text != "0";
+  int code = SQLITE_OK;
+  if (existing) {
+    if (!prepareStatements(why)) return failure(sqlite3_extended_errcode(db_), true);
+    if (!loadRows(why, code)) return failure(code, true);
+  }
+
+  rc = firstText("PRAGMA journal_mode=WAL", text);
+  if (rc != SQLITE_ROW) return failure(rc, false);
+  if (text != "wal") log_->error("settings: " + quoted(file_) + " stays in journal mode '" + text + "', not WAL");
   rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return failure(rc, false);
-
-  {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW) return failure(rc, false);
-    if (verdict != "ok") {
-      why = "integrity check: " + verdict;
-      return OpenResult::Corrupt;
-    }
+  if (!existing) {
+    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failure(rc, false);
+    if (!prepareStatements(why)) return failure(sqlite3_extended_errcode(db_), false);
   }
-
-  rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return failure(rc, true);
-  if (!prepareStatements(why)) return failure(sqlite3_extended_errcode(db_), true);
-  int code = SQLITE_OK;
-  if (!loadRows(why, code)) return failure(code, true);
   return OpenResult::Ok;
 }
 

@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "support/TestSupport.h"
 #include "tests/engine/settings/SettingsTestSupport.h"
 
 namespace otlak {
 namespace {
 
 using test::settings::RawDb;
-using test::settings::readBytes;
-using test::settings::ScratchDir;
-using test::settings::writeBytes;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
 
 class SqliteSettingsStoreTest : public ::testing::Test {
  protected:
@@ -33,7 +34,7 @@ class SqliteSettingsStoreTest : public ::testing::Test {
     return false;
   }
 
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::path file = dir / "settings.db";
   Log log;
 };
@@ -195,13 +196,14 @@ struct UnusableFile {
   const char* name;
   std::function<void(const std::filesystem::path&)> make;
 };
+void PrintTo(const UnusableFile& f, std::ostream* os) { *os << f.name; }
 
 class SqliteSettingsUnusableFileTest : public SqliteSettingsStoreTest,
                                        public ::testing::WithParamInterface<UnusableFile> {};
 
 TEST_P(SqliteSettingsUnusableFileTest, IsMovedAsideKeptAndPlayStartsFromDefaults) {
   GetParam().make(file);
-  const std::string before = readBytes(file);
+  const std::string before = readFile(file);
   ASSERT_FALSE(before.empty());
   {
     auto store = open();
@@ -212,7 +214,7 @@ TEST_P(SqliteSettingsUnusableFileTest, IsMovedAsideKeptAndPlayStartsFromDefaults
   }
   const auto moved = dir / "settings.db.corrupt-1";
   ASSERT_TRUE(std::filesystem::exists(moved));
-  EXPECT_EQ(readBytes(moved), before);
+  EXPECT_TRUE(readFile(moved) == before) << "the moved file was changed";
   EXPECT_TRUE(logHasError(file.string())) << ::testing::PrintToString(log.errors());
   EXPECT_TRUE(logHasError(moved.string()));
 
@@ -236,16 +238,16 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::filesystem::path& f) {
                        std::string bytes;
                        for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>((i * 131 + 7) % 256));
-                       writeBytes(f, bytes);
+                       writeFile(f, bytes);
                      }},
-        UnusableFile{"ShortText", [](const std::filesystem::path& f) { writeBytes(f, "not a database\n"); }},
+        UnusableFile{"ShortText", [](const std::filesystem::path& f) { writeFile(f, "not a database\n"); }},
         UnusableFile{"CorruptPages",
                      [](const std::filesystem::path& f) {
                        makeStoreWithManyRows(f);
-                       std::string bytes = readBytes(f);
+                       std::string bytes = readFile(f);
                        ASSERT_GT(bytes.size(), 3 * 4096u);
                        for (std::size_t i = 4096 + 100; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
-                       writeBytes(f, bytes);
+                       writeFile(f, bytes);
                      }},
         UnusableFile{"TableWithoutValueColumn",
                      [](const std::filesystem::path& f) {
@@ -263,12 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteSettingsStoreTest, ASecondBadFileDoesNotReplaceTheFirst) {
-  writeBytes(file, std::string(2048, 'x'));
+  writeFile(file, std::string(2048, 'x'));
   open();
-  writeBytes(file, std::string(2048, 'y'));
+  writeFile(file, std::string(2048, 'y'));
   open();
-  EXPECT_EQ(readBytes(dir / "settings.db.corrupt-1"), std::string(2048, 'x'));
-  EXPECT_EQ(readBytes(dir / "settings.db.corrupt-2"), std::string(2048, 'y'));
+  EXPECT_TRUE(readFile(dir / "settings.db.corrupt-1") == std::string(2048, 'x'));
+  EXPECT_TRUE(readFile(dir / "settings.db.corrupt-2") == std::string(2048, 'y'));
 }
 
 TEST_F(SqliteSettingsStoreTest, ABusyDatabaseIsLeftAloneAndPlayGoesOnInMemory) {
@@ -309,7 +311,7 @@ TEST_F(SqliteSettingsStoreTest, AFailedCommitIsRetriedAndNothingIsLost) {
 }
 
 TEST_F(SqliteSettingsStoreTest, AFolderThatCannotBeCreatedGivesAMemoryOnlyStore) {
-  writeBytes(dir / "blocker", "a file where a folder should be");
+  writeFile(dir / "blocker", "a file where a folder should be");
   auto store = SqliteSettingsStore::open(dir / "blocker" / "otlak" / "settings.db", log);
   ASSERT_NE(store, nullptr);
   EXPECT_FALSE(store->persistent());
