@@ -1,0 +1,63 @@
+#include "game/state/GameData.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/level/Registry.h"
+
+namespace {
+
+void install(otlak::Engine& engine) {
+  GameData::bind(engine);
+  engine.addDumpSection("gameData", [] {
+    nlohmann::json j = nlohmann::json::object();
+    GameData::forEachProperty([&j](const auto& p) { j[p.key()] = p.value(); });
+    return j;
+  });
+}
+
+void uninstall(otlak::Engine& engine) { GameData::unbind(engine); }
+
+}  // namespace
+
+OTLAK_ENGINE_MODULE(gameData, install, uninstall);
+
+// No Part creates one, but a level may carry it; an instance has no state.
+OTLAK_REGISTER(registerGameData) { registry.add<GameData>("GameData"); }
+
+void GameData::bind(otlak::Engine& engine) {
+  engine_ = &engine;
+  loaded_ = false;
+}
+
+void GameData::unbind(otlak::Engine& engine) {
+  if (engine_ != &engine) return;
+  engine_ = nullptr;
+  loaded_ = false;
+}
+
+void GameData::ensureLoaded() {
+  if (!loaded_) reload();
+}
+
+void GameData::reload() {
+  loaded_ = true;  // before reading, so nothing below can recurse into a second load
+  forEachProperty([](auto& p) { *p.backing() = p.defaultValue(); });
+  if (!engine_) return;
+  const otlak::SettingsStore& s = engine_->settings();
+  forEachProperty([&s](auto& p) {
+    using T = std::remove_pointer_t<decltype(p.backing())>;
+    if constexpr (std::is_same_v<T, float>)
+      *p.backing() = s.getFloat(p.key(), p.defaultValue());
+    else
+      *p.backing() = s.getInt(p.key(), p.defaultValue());
+  });
+}
+
+void GameData::store(const char* key, std::int32_t value) {
+  if (engine_) engine_->settings().setInt(key, value);
+}
+
+void GameData::store(const char* key, float value) {
+  if (engine_) engine_->settings().setFloat(key, value);
+}

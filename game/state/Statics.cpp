@@ -1,0 +1,27 @@
+#include "game/state/Statics.h"
+
+#include <map>
+
+#include "engine/Engine.h"
+
+namespace {
+
+// Function-local so that entries added during static initialisation of other files find it built.
+std::map<std::string, std::function<nlohmann::json()>>& entries() {
+  static std::map<std::string, std::function<nlohmann::json()>> list;
+  return list;
+}
+
+void install(otlak::Engine& engine) { engine.addDumpSection("statics", dumpStatics); }
+
+}  // namespace
+
+OTLAK_ENGINE_MODULE(statics, install, nullptr);
+
+void addStatic(std::string name, std::function<nlohmann::json()> fn) { entries()[std::move(name)] = std::move(fn); }
+
+nlohmann::json dumpStatics() {
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& [name, fn] : entries()) j[name] = fn();
+  return j;
+}
