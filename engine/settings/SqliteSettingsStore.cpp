@@ -57,29 +57,16 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::filesy
   std::string why;
   OpenResult result = store->openDatabase(why);
   if (result == OpenResult::Corrupt) {
-    // Keep the bad file out of the way of later checkpoints, then keep it for inspection.
+    // No checkpoint on close: the bad file is kept exactly as it was found.
     sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     store->closeDatabase();
     store->values_.clear();
-    std::filesystem::path moved;
-    std::error_code ec;
-    for (int n = 1; n < 10000; ++n) {
-      const auto candidate = withSuffix(file, ".corrupt-" + std::to_string(n));
-      if (!std::filesystem::exists(candidate, ec) && !std::filesystem::exists(withSuffix(candidate, "-wal"), ec) &&
-          !std::filesystem::exists(withSuffix(candidate, "-shm"), ec)) {
-        moved = candidate;
-        break;
-      }
-    }
-    if (!moved.empty()) std::filesystem::rename(file, moved, ec);
-    if (moved.empty() || ec) {
-      log.error("settings: " + quoted(file) + " is unreadable (" + why + ") and could not be moved aside" +
-                (ec ? " (" + ec.message() + ")" : std::string()) + memoryOnly);
+    std::string moveError;
+    const std::filesystem::path moved = store->moveAside(moveError);
+    if (moved.empty()) {
+      log.error("settings: " + quoted(file) + " is unreadable (" + why + ") and could not be moved aside (" +
+                moveError + ")" + memoryOnly);
       return store;
-    }
-    for (std::string_view side : {"-wal", "-shm"}) {
-      const auto from = withSuffix(file, side);
-      if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, withSuffix(moved, side), ec);
     }
     log.error("settings: " + quoted(file) + " is unreadable (" + why + "); moved it to " + quoted(moved) +
               " and starting from defaults");
@@ -93,6 +80,39 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::filesy
   }
   log.info("settings: " + std::to_string(store->values_.size()) + " entries from " + quoted(file));
   return store;
+}
+
+std::filesystem::path SqliteSettingsStore::moveAside(std::string& why) {
+  std::error_code ec;
+  auto taken = [&](const std::filesystem::path& p) {
+    return std::filesystem::exists(p, ec) || std::filesystem::exists(withSuffix(p, "-wal"), ec) ||
+           std::filesystem::exists(withSuffix(p, "-shm"), ec);
+  };
+  std::filesystem::path moved;
+  for (int n = 1; n < 10000 && moved.empty(); ++n) {
+    const auto candidate = withSuffix(file_, ".corrupt-" + std::to_string(n));
+    if (!taken(candidate)) moved = candidate;
+  }
+  if (moved.empty()) {
+    why = "no free name";
+    return {};
+  }
+  std::filesystem::rename(file_, moved, ec);
+  if (ec) {
+    why = ec.message();
+    return {};
+  }
+  // A journal left behind would be replayed into the new file: it must go with its database.
+  for (std::string_view side : {"-wal", "-shm"}) {
+    const auto from = withSuffix(file_, side);
+    if (!std::filesystem::exists(from, ec)) continue;
+    std::filesystem::rename(from, withSuffix(moved, side), ec);
+    if (ec) {
+      why = "moved the file to " + quoted(moved) + " but not its " + std::string(side) + " file: " + ec.message();
+      return {};
+    }
+  }
+  return moved;
 }
 
 SqliteSettingsStore::~SqliteSettingsStore() {

@@ -85,7 +85,7 @@ class SqliteSettingsStore : public SettingsStore {
   SqliteSettingsStore(std::filesystem::path file, Log& log, SqliteSettingsDef def);
   OpenResult openDatabase(std::string& why);  // open, configure, check the schema, load rows
   void closeDatabase();
-  bool moveAside();  // renames the file and its -wal/-shm to the first free .corrupt-<N>
+  std::filesystem::path moveAside(std::string& why);  // to the first free .corrupt-<N> with its -wal/-shm; empty on failure
   bool prepareStatements(std::string& why);
   bool loadRows(std::string& why, int& code);
   void set(std::string_view key, Value value);

@@ -264,13 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SqliteSettingsStoreTest, ASecondBadFileDoesNotReplaceTheFirst) {
+TEST_F(SqliteSettingsStoreTest, ASecondBadFileDoesNotReplaceTheFirstAndJournalsMoveWithTheirFile) {
   writeFile(file, std::string(2048, 'x'));
-  open();
+  writeFile(dir / "settings.db-wal", std::string(1000, 'w'));
+  open()->setInt("Level", 2);
   writeFile(file, std::string(2048, 'y'));
   open();
   EXPECT_TRUE(readFile(dir / "settings.db.corrupt-1") == std::string(2048, 'x'));
+  EXPECT_TRUE(readFile(dir / "settings.db.corrupt-1-wal") == std::string(1000, 'w'));
   EXPECT_TRUE(readFile(dir / "settings.db.corrupt-2") == std::string(2048, 'y'));
+  EXPECT_FALSE(std::filesystem::exists(dir / "settings.db.corrupt-3"));
 }
 
 TEST_F(SqliteSettingsStoreTest, ABusyDatabaseIsLeftAloneAndPlayGoesOnInMemory) {
