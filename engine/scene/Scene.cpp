@@ -206,14 +206,7 @@ void Scene::flushDestroyed() {
     roots.swap(destroyQueue_);
     std::vector<GameObject*> objs;
     for (GameObject* r : roots) collectPreorder(*r, objs);
-    for (GameObject* o : objs) {
-      for (auto& c : o->components_) {
-        callDisable(*c);
-        if (c->awoken_) engine_->guard(c.get(), "onDestroy", [&] { c->onDestroy(); });
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) engine_->scheduler().forget(*b);
-        c->dead_ = true;
-      }
-    }
+    disableAndDestroy(objs);
     auto dead = [](Component* c) { return c->dead_; };
     ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
@@ -229,11 +222,8 @@ void Scene::flushDestroyed() {
   }
 }
 
-void Scene::clear() {
-  std::vector<GameObject*> objs;
-  for (Transform* r : roots_)
-    if (r->gameObject().live_) collectPreorder(r->gameObject(), objs);
-  for (GameObject* o : objs) o->destroyPending_ = true;
+void Scene::disableAndDestroy(const std::vector<GameObject*>& objs) {
+  // Every onDisable first, then every onDestroy, so no onDestroy sees a half-enabled tree.
   for (GameObject* o : objs)
     for (auto& c : o->components_) callDisable(*c);
   for (GameObject* o : objs)
@@ -242,6 +232,14 @@ void Scene::clear() {
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) engine_->scheduler().forget(*b);
       c->dead_ = true;
     }
+}
+
+void Scene::clear() {
+  std::vector<GameObject*> objs;
+  for (Transform* r : roots_)
+    if (r->gameObject().live_) collectPreorder(r->gameObject(), objs);
+  for (GameObject* o : objs) o->destroyPending_ = true;
+  disableAndDestroy(objs);
   auto dead = [](Component* c) { return c->dead_; };
   ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());

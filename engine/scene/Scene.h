@@ -89,6 +89,7 @@ class Scene {
   void enabledChanged(Component& c);
   void callAwakeAndEnable(Component& c);
   void callDisable(Component& c);
+  void disableAndDestroy(const std::vector<GameObject*>& objs);
   void collectPreorder(GameObject& obj, std::vector<GameObject*>& out) const;
   void refreshActiveInHierarchy(GameObject& obj, bool parentActive);
 
