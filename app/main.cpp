@@ -2,6 +2,7 @@
 // Exit codes: 0 done, 1 the level could not be loaded or the run failed, 2 bad arguments.
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/Commands.h"
@@ -39,6 +40,17 @@ int main(int argc, char** argv) {
   root.require_subcommand(1);
   int exitCode = 0;
   for (CommandSetup setup : commands()) setup(root, exitCode);
+  std::string usage = "otlak <command> [options]; commands:";
+  for (const CLI::App* sub : root.get_subcommands({})) usage += " " + sub->get_name();
+  const std::string first = argv[1];
+  if (first.empty() || first[0] != '-') {
+    bool known = false;
+    for (const CLI::App* sub : root.get_subcommands({})) known = known || sub->get_name() == first;
+    if (!known) {
+      std::fprintf(stderr, "otlak: unknown command \"%s\"\nusage: %s\n", first.c_str(), usage.c_str());
+      return 2;
+    }
+  }
   try {
     root.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -48,8 +60,6 @@ int main(int argc, char** argv) {
     std::printf("%s", root.help("", CLI::AppFormatMode::All).c_str());
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::string usage = "otlak <command> [options]; commands:";
-    for (const CLI::App* sub : root.get_subcommands({})) usage += " " + sub->get_name();
     const CLI::App* failed = nullptr;
     for (const CLI::App* sub : root.get_subcommands({}))
       if (sub->parsed()) failed = sub;
