@@ -19,6 +19,7 @@
 #include "engine/core/Math.h"
 #include "engine/level/LevelError.h"
 #include "engine/level/Template.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 
 namespace otlak {
