@@ -8,6 +8,9 @@
 #include "engine/level/LevelError.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/sdk/LocalAnalyticsSdk.h"
+#include "engine/sdk/LocalSocialSdk.h"
+#include "engine/sdk/Sdks.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/ScreenCapture.h"
 
@@ -42,6 +45,9 @@ Engine::Engine(EngineDef def)
   animation_ = std::make_unique<AnimationSystem>(*this);
   gui_ = std::make_unique<Gui>(*this);
   capture_ = std::make_unique<RecordingScreenCapture>();
+  sdk_ = std::make_unique<Sdks>();
+  sdk_->analytics = std::make_unique<LocalAnalyticsSdk>(log_);
+  sdk_->social = std::make_unique<LocalSocialSdk>(log_);
   levels_ = std::make_unique<LevelLoader>(*this);
   for (const Module& m : staticModules())
     if (m.install) m.install(*this);
@@ -132,6 +138,8 @@ void Engine::frame(float dt) {
   if (!(dt >= 0.0f)) dt = 0.0f;  // NaN and negative frames count as empty
   // 1. level, starts
   applyPendingLevel();
+  // Before the frame's time, so a hide from an SDK callback already stops this frame.
+  guard(nullptr, "social SDK callback", [this] { sdk_->social->beginFrame(); });
   time_.unscaledDeltaTime_ = dt;
   time_.deltaTime_ = std::min(dt, Time::kMaxFrame) * time_.timeScale_;
   time_.unscaledTime_ += dt;

@@ -4,7 +4,8 @@
 // frame and headless runs all call the same frame().
 //
 // The frame, in this order:
-//   1. apply a pending level load, then start() for behaviours enabled since the last frame
+//   1. apply a pending level load, SDK completions (sdk().social->beginFrame()), then start() for
+//      behaviours enabled since the last frame
 //   2. input: the source feeds pointer and keys
 //   3. physics: fixed 0.02 s steps from an accumulator (frame capped at 1/3 s), trigger events
 //   4. update() in creation order
@@ -40,6 +41,7 @@ class Gui;
 class LevelLoader;
 class PhysicsWorld;
 class ScreenCapture;
+struct Sdks;
 
 struct EngineDef {
   std::filesystem::path assetsDir;  // empty: findAssetsDir()
@@ -71,6 +73,7 @@ class Engine {
   Gui& gui() { return *gui_; }
   ScreenCapture& screenCapture() { return *capture_; }
   void setScreenCapture(std::unique_ptr<ScreenCapture> capture);  // the renderer's, replacing the recorder
+  Sdks& sdk() { return *sdk_; }  // analytics and social-network SDKs (engine/sdk/Sdks.h); local ones by default
   const std::filesystem::path& assetsDir() const { return assetsDir_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
@@ -134,6 +137,7 @@ class Engine {
   std::unique_ptr<AnimationSystem> animation_;
   std::unique_ptr<Gui> gui_;
   std::unique_ptr<ScreenCapture> capture_;
+  std::unique_ptr<Sdks> sdk_;
   std::unique_ptr<LevelLoader> levels_;
   InputSource* inputSource_ = nullptr;
   long long runFrame_ = 0;
