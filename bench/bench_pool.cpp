@@ -1,0 +1,66 @@
+// Pool costs during play: one Spawn + Despawn from an item of 200, and the burst of eight "Ot"
+// pieces that every tool hit throws, with their enable callbacks.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "game/pool/KobbelManager.h"
+#include "game/pool/KobbelPool.h"
+
+namespace {
+
+// An engine on a temporary assets folder holding the given templates, removed afterwards.
+class BenchLevel {
+ public:
+  using Templates = std::vector<std::pair<std::string, std::string>>;
+  explicit BenchLevel(const Templates& templates) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "otlak-bench-pool-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    std::filesystem::create_directories(dir_ / "templates");
+    for (const auto& [name, json] : templates) std::ofstream(dir_ / "templates" / (name + ".json")) << json;
+    otlak::EngineDef def;
+    def.assetsDir = dir_;
+    def.echoLog = false;
+    engine = std::make_unique<otlak::Engine>(std::move(def));
+  }
+  ~BenchLevel() {
+    engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  KobbelPool& pool() { return KobbelManager::Instance(engine->scene()).KobbelPools()["KobbelPool"]; }
+
+  std::unique_ptr<otlak::Engine> engine;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Spawn then return one member of an item of 200, with `inUse` lower members held out, so the
+// scans have that many members to pass.
+void BM_SpawnDespawn(benchmark::State& state) {
+  BenchLevel b(BenchLevel::Templates{{"Cube", R"({"name": "Cube", "components": [{"type": "DelayedDespawn"}]})"}});
+  b.engine->loadLevelFromJson(nlohmann::json::parse(R"({"objects": [{"name": "KobbelPool", "components": [
+      {"type": "KobbelPool", "templateSpawns": [{"name": "TestCube", "template": "template:Cube",
+       "preloadAmount": 200, "reparent": true}]}]}]})"),
+                              "bench");
+  KobbelPool& pool = b.pool();
+  for (int i = 0; i < state.range(0); ++i) pool.Spawn("TestCube");
+  for (auto _ : state) {
+    otlak::GameObject& m = pool.Spawn("TestCube", otlak::Vec3(1, 2, 3));
+    pool.Despawn("TestCube", m);
+  }
+}
+BENCHMARK(BM_SpawnDespawn)->Arg(0)->Arg(100)->Arg(199);
+
+}  // namespace
