@@ -1,19 +1,67 @@
 #pragma once
-// The physics world of the scene. Stepped by the engine in fixed steps (frame step 3).
-// (Placeholder until the Bullet world lands: steps nothing.)
+// The physics world of the scene, on Bullet. Owned by the Engine (engine.physics()) and stepped
+// by it in fixed 0.02 s steps (frame step 3). Colliders and rigid bodies register themselves
+// when they are enabled and leave when disabled; placement is read from their Transforms at the
+// start of each step, so anything placed between steps is where the step starts.
+//
+// One step, in this order:
+//   1. sync: bodies appear / teleport / follow (kinematic), static colliders follow their
+//      transforms, shape and material changes are picked up, pending forces are applied
+//   2. the Bullet step (solid colliders and bodies; triggers never push)
+//   3. body poses are written back to the Transforms
+//   4. trigger overlaps are found (Bullet broadphase + narrowphase on the colliders' own proxies)
+//   5. events are collected, sorted, then dispatched: Exit (separations), then Enter, then Stay,
+//      each by the creation order of the pair's two colliders (lower first), and within a pair to
+//      the lower collider's object first.
+//
+// A trigger pair: at least one collider is a trigger, both are enabled on active objects, they
+// do not belong to the same body, and at least one belongs to a Rigidbody (two static colliders
+// never get events). Callbacks may switch colliders and objects on or off, spawn or destroy:
+// each event is re-checked just before its call.
+
+#include <cstddef>
+#include <memory>
+
+#include "engine/core/Math.h"
 
 namespace otlak {
 
+class Collider;
 class Engine;
+class Rigidbody;
 
 class PhysicsWorld {
  public:
-  explicit PhysicsWorld(Engine& engine) : engine_(&engine) {}
-  void step(float dt) { (void)dt; }  // one fixed step and its trigger events
-  void clear() {}                    // level unload
+  explicit PhysicsWorld(Engine& engine);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // ---- the engine's side ----
+  void step(float dt);  // one fixed step and its trigger events; dt in seconds
+  void clear();         // level unload: forgets every body, collider and overlap
+
+  // ---- settings ----
+  Vec3 gravity() const;  // m/s^2, (0, -9.81, 0) by default
+  void setGravity(const Vec3& g);
+
+  // ---- introspection (tests, benchmarks) ----
+  std::size_t colliderCount() const;  // colliders in the world (enabled, on active objects)
+  std::size_t bodyCount() const;      // rigid bodies in the world
+  std::size_t overlapCount() const;   // trigger pairs overlapping after the last step
+  bool overlapping(const Collider& a, const Collider& b) const;  // after the last step
 
  private:
-  [[maybe_unused]] Engine* engine_;
+  friend class Collider;
+  friend class Rigidbody;
+  void addCollider(Collider& c);
+  void removeCollider(Collider& c, bool deliverExits);
+  void addBody(Rigidbody& rb);
+  void removeBody(Rigidbody& rb);
+
+  struct Impl;
+  Engine* engine_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace otlak

@@ -1,0 +1,54 @@
+#pragma once
+// Collider: the base of the box and sphere colliders. A collider belongs to the nearest Rigidbody
+// at or above its object and moves with it; a collider with none is static and follows its
+// transform when the transform is moved or re-parented. Its size is scaled by its object's world
+// scale (lossyScale). Solid colliders collide; trigger colliders only report overlaps.
+//
+// Trigger events (PhysicsWorld) go to every component on each collider's own object, in the
+// physics step: Enter on the first step of an overlap, Stay on every step of it (the first one
+// included, after Enter), Exit when it ends. Switching a collider or its object off, or
+// destroying its object, ends its overlaps at once: the other side, if still active, gets its
+// Exit right there (inside onDisable), or at the start of the next physics step when the object
+// was destroyed in the middle of the physics steps.
+//
+// Level fields: "isTrigger", "friction", "restitution" (plus each shape's own).
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+namespace otlak {
+
+class PhysicsWorld;
+class Rigidbody;
+
+class Collider : public Component {
+ public:
+  // ---- level-editable ----
+  bool isTrigger = false;    // true: reports overlaps, pushes nothing
+  float friction = 0.5f;     // contact friction, combined with the other side's by average
+  float restitution = 0.0f;  // bounciness 0..1, combined with the other side's by maximum
+
+  // ---- queries (callable any time) ----
+  Rigidbody* attachedRigidbody() const;  // nearest Rigidbody at or above this object; null: static
+  Vec3 worldCenter() const;              // the shape's center in world space
+
+  // ---- shape description, in the collider's own object space ----
+  enum class Shape { Box, Sphere };
+  virtual Shape shape() const = 0;
+  virtual Vec3 localCenter() const = 0;  // center before scaling
+  // Half extents of the box, or (radius, radius, radius) of the sphere, scaled by lossyScale.
+  virtual Vec3 scaledHalfExtents() const = 0;
+
+  ~Collider() override;
+
+ protected:
+  void onEnable() override;   // joins the physics world (placed at the next step)
+  void onDisable() override;  // leaves it; the other sides of its overlaps get Exit now
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world_ = nullptr;  // set while registered
+  void* record_ = nullptr;         // the world's record of this collider, opaque
+};
+
+}  // namespace otlak
