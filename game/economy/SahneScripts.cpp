@@ -1,0 +1,340 @@
+#include "game/economy/SahneScripts.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/level/Registry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/state/GameData.h"
+#include "game/state/Statics.h"
+
+using otlak::GameObject;
+using otlak::ObjectRef;
+using otlak::Vec4;
+
+namespace {
+
+const Vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Vec4 kDoneGreen{40.0f / 255.0f, 192.0f / 255.0f, 0.0f, 1.0f};
+
+constexpr int kBasketBottles = 9;  // one bottle model per ten milk
+constexpr int kTroughStages = 4;   // "pengu" troughs
+
+// An editor reference the refresh cannot do without: a clear error (ending this callback) instead
+// of a null dereference.
+template <class T>
+T& need(const otlak::Ref<T>& ref, const char* field) {
+  T* p = ref.get();
+  if (!p) throw std::runtime_error(std::string("field \"") + field + "\" is not set or its target is gone");
+  return *p;
+}
+
+template <class C>
+C& componentOf(GameObject& obj, const char* field, const char* type) {
+  C* c = obj.getComponent<C>();
+  if (!c) throw std::runtime_error(std::string("\"") + field + "\" (" + obj.path() + ") has no " + type);
+  return *c;
+}
+
+GameObject& childOf(GameObject& obj, int index, int needed, const char* field) {
+  otlak::Transform* t = obj.transform().child(index);
+  if (!t)
+    throw std::runtime_error(std::string("\"") + field + "\" (" + obj.path() + ") has " +
+                             std::to_string(obj.transform().childCount()) + " children; it needs " +
+                             std::to_string(needed));
+  return t->gameObject();
+}
+
+// The shortest text that reads back as the same float: 3 for 3.0, 2.5 for 2.5.
+std::string floatText(float v) {
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+
+// Truncation toward zero without the undefined cast of NaN or of values beyond int's range.
+std::int64_t truncated(float v) {
+  if (std::isnan(v)) return 0;
+  const double t = std::trunc(static_cast<double>(v));
+  constexpr double lo = static_cast<double>(std::numeric_limits<std::int64_t>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<std::int64_t>::max());
+  if (t <= lo) return std::numeric_limits<std::int64_t>::min();
+  if (t >= hi) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(t);
+}
+
+}  // namespace
+
+struct SahneScripts::Pen {
+  GameData::Int& feed;  // Hayvan<N>: feed still needed
+  GameData::Int& milk;  // Sut<N>: milk waiting
+  bool& latch;
+  TextRef& progress;
+  const char* progressName;
+  TextRef& caption;
+  const char* captionName;
+  ObjectRef& milkbox;
+  const char* milkboxName;
+  ObjectRef& basket;
+  const char* basketName;
+  ObjectRef& trough;
+  const char* troughName;
+  ObjectRef& animal;
+  const char* animalName;
+  ObjectRef& eater;
+  const char* eaterName;
+};
+
+SahneScripts::Pen SahneScripts::pen(int n) {
+  switch (n) {
+    case 1:
+      return Pen{GameData::Hayvan1, GameData::Sut1, hayvan1bitti, feedoran1, "feedoran1", feedtext, "feedtext",
+                 milkbox1, "milkbox1", arkaSepet1, "arkaSepet1", sepet1, "sepet1", hayvan1, "hayvan1", inek1, "inek1"};
+    case 2:
+      return Pen{GameData::Hayvan2, GameData::Sut2, hayvan2bitti, feedoran2, "feedoran2", feedtext2, "feedtext2",
+                 milkbox2, "milkbox2", arkaSepet2, "arkaSepet2", sepet2, "sepet2", hayvan2, "hayvan2", inek2, "inek2"};
+    case 3:
+      return Pen{GameData::Hayvan3, GameData::Sut3, hayvan3bitti, feedoran3, "feedoran3", feedtext3, "feedtext3",
+                 milkbox3, "milkbox3", arkaSepet3, "arkaSepet3", sepet3, "sepet3", hayvan3, "hayvan3", inek3, "inek3"};
+    default:
+      return Pen{GameData::Hayvan4, GameData::Sut4, hayvan4bitti, feedoran4, "feedoran4", feedtext4, "feedtext4",
+                 milkbox4, "milkbox4", arkaSepet4, "arkaSepet4", sepet4, "sepet4", hayvan4, "hayvan4", inek4, "inek4"};
+  }
+}
+
+OTLAK_REGISTER(registerSahneScripts) {
+  using S = SahneScripts;
+  registry.add<S>("SahneScripts")
+      .field("kupText", &S::kupText)
+      .field("moneyText", &S::moneyText)
+      .field("sutText", &S::sutText)
+      .field("feedoran1", &S::feedoran1)
+      .field("feedoran2", &S::feedoran2)
+      .field("feedoran3", &S::feedoran3)
+      .field("feedoran4", &S::feedoran4)
+      .field("feedtext", &S::feedtext)
+      .field("feedtext2", &S::feedtext2)
+      .field("feedtext3", &S::feedtext3)
+      .field("feedtext4", &S::feedtext4)
+      .field("sellText", &S::sellText)
+      .field("canta", &S::canta)
+      .field("hayvan1", &S::hayvan1)
+      .field("hayvan2", &S::hayvan2)
+      .field("hayvan3", &S::hayvan3)
+      .field("hayvan4", &S::hayvan4)
+      .field("sepet1", &S::sepet1)
+      .field("sepet2", &S::sepet2)
+      .field("sepet3", &S::sepet3)
+      .field("sepet4", &S::sepet4)
+      .field("milkbox1", &S::milkbox1)
+      .field("milkbox2", &S::milkbox2)
+      .field("milkbox3", &S::milkbox3)
+      .field("milkbox4", &S::milkbox4)
+      .field("inek1", &S::inek1)
+      .field("inek2", &S::inek2)
+      .field("inek3", &S::inek3)
+      .field("inek4", &S::inek4)
+      .field("cantasayisi", &S::cantasayisi)
+      .field("cantaUpgradeButton", &S::cantaUpgradeButton)
+      .field("tirpanUpgradeButton", &S::tirpanUpgradeButton)
+      .field("cantaFiyatText", &S::cantaFiyatText)
+      .field("cantaLimitText", &S::cantaLimitText)
+      .field("tirpanFiyatText", &S::tirpanFiyatText)
+      .field("tirpanPowerText", &S::tirpanPowerText)
+      .field("hayvan1bitti", &S::hayvan1bitti)
+      .field("hayvan2bitti", &S::hayvan2bitti)
+      .field("hayvan3bitti", &S::hayvan3bitti)
+      .field("hayvan4bitti", &S::hayvan4bitti)
+      .field("arkaSepet1", &S::arkaSepet1)
+      .field("arkaSepet2", &S::arkaSepet2)
+      .field("arkaSepet3", &S::arkaSepet3)
+      .field("arkaSepet4", &S::arkaSepet4)
+      .field("slider", &S::slider)
+      .field("mecvutTaskSayisiText", &S::mecvutTaskSayisiText)
+      .field("taskPage", &S::taskPage)
+      .field("completedText", &S::completedText)
+      .field("taskPageArka", &S::taskPageArka)
+      .method("cantaUpgrade", &S::cantaUpgrade)
+      .method("tirpanUpgrade", &S::tirpanUpgrade)
+      .method("sutUret", &S::sutUret)
+      .method("taskPageAc", &S::taskPageAc)
+      .method("taskPageKapat", &S::taskPageKapat)
+      .method("taskPageArkaAc", &S::taskPageArkaAc);
+  addStatic("SahneScripts.gerekliYem", [] { return SahneScripts::gerekliYem; });
+  addStatic("SahneScripts.taskPageAcikMi", [] { return SahneScripts::taskPageAcikMi; });
+}
+
+void SahneScripts::start() {
+  taskPageAcikMi = false;
+  invokeRepeating("sutUret", 0.1f, 3.0f);
+}
+
+void SahneScripts::update() {
+  const std::string cap = std::to_string(gerekliYem);
+
+  // 1, 2: tasks, sold milk
+  need(mecvutTaskSayisiText, "mecvutTaskSayisiText").text = std::to_string(GameData::Mevcuttasksayisi);
+  need(sellText, "sellText").text = std::to_string(GameData::Satilansut) + "/100";
+  need(slider, "slider").value = static_cast<float>(GameData::Satilansut);
+
+  // 3: basket bottles, both ways
+  for (int n = 1; n <= 4; ++n) {
+    Pen p = pen(n);
+    GameObject& basket = need(p.basket, p.basketName);
+    const int milk = p.milk;
+    for (int i = 0; i < kBasketBottles; ++i)
+      childOf(basket, i, kBasketBottles, p.basketName).setActive(milk >= 10 * (i + 1));
+  }
+
+  // 4: fed-animal latches
+  for (int n = 1; n <= 4; ++n) {
+    Pen p = pen(n);
+    if (!p.latch && p.feed == 0) p.latch = true;
+  }
+
+  // 5: upgrade buttons mirror the handlers' own test
+  need(cantaUpgradeButton, "cantaUpgradeButton").interactable = GameData::Money >= GameData::Cantafiyat;
+  need(tirpanUpgradeButton, "tirpanUpgradeButton").interactable = GameData::Money >= GameData::Tirpanfiyat;
+
+  // 6: bag-full clamp
+  otlak::Text& kup = need(kupText, "kupText");
+  if (GameData::Otsayisi >= static_cast<float>(GameData::Cantalimit)) {
+    GameData::Otsayisi = static_cast<float>(GameData::Cantalimit);
+    kup.color = kRed;
+  } else {
+    kup.color = kWhite;
+  }
+
+  // 7: milk carried
+  need(sutText, "sutText").text = floatText(GameData::Sutsayisi);
+
+  // 8: feed progress
+  for (int n = 1; n <= 4; ++n) {
+    Pen p = pen(n);
+    const int feed = p.feed;
+    if (feed >= 1) need(p.progress, p.progressName).text = std::to_string(gerekliYem - feed) + "/" + cap;
+  }
+
+  // 9: pen done (switched on only)
+  for (int n = 1; n <= 4; ++n) {
+    Pen p = pen(n);
+    if (p.feed <= 0) {
+      need(p.progress, p.progressName).text = std::to_string(p.milk) + "/" + cap;
+      need(p.caption, p.captionName).text = "COLLECT";
+      need(p.milkbox, p.milkboxName).setActive(true);
+    }
+  }
+
+  // 10: prices and levels
+  need(cantaFiyatText, "cantaFiyatText").text = std::to_string(GameData::Cantafiyat);
+  need(tirpanFiyatText, "tirpanFiyatText").text = std::to_string(GameData::Tirpanfiyat);
+  need(cantaLimitText, "cantaLimitText").text = "Capacity " + std::to_string(GameData::Cantalimit);
+  need(tirpanPowerText, "tirpanPowerText").text = "Power " + std::to_string(GameData::Tirpanpower);
+
+  // 11: done colour
+  for (int n = 1; n <= 4; ++n) {
+    Pen p = pen(n);
+    if (p.feed == 0) need(p.progress, p.progressName).color = kDoneGreen;
+  }
+
+  // 12: developer reset key
+  if (input().keyPressed(otlak::Key::Delete)) {
+    engine().settings().deleteAll();
+    log().info("Deleted");
+    GameData::Otsayisi = 0.0f;
+  }
+
+  // 13, 14: bag and money texts
+  kup.text = std::to_string(truncated(GameData::Otsayisi)) + " / " + std::to_string(GameData::Cantalimit);
+  need(moneyText, "moneyText").text = std::to_string(GameData::Money);
+
+  // 15: the bag's shape shows last frame's fill
+  GameObject& bag = need(canta, "canta");
+  componentOf<otlak::MeshRenderer>(bag, "canta", "MeshRenderer").setBlendShapeWeight(0, cantasayisi);
+  cantasayisi = GameData::Otsayisi * 100.0f / static_cast<float>(GameData::Cantalimit);
+
+  // 16: animal shapes follow the feed still needed
+  for (int n = 1; n <= 4; ++n) {
+    Pen p = pen(n);
+    componentOf<otlak::MeshRenderer>(need(p.animal, p.animalName), p.animalName, "MeshRenderer")
+        .setBlendShapeWeight(0, static_cast<float>(p.feed));
+  }
+
+  // 17, 18: troughs, by the first animal's name
+  const std::string& style = need(hayvan1, "hayvan1").name();
+  if (style == "cow") {
+    for (int n = 1; n <= 4; ++n) {
+      Pen p = pen(n);
+      componentOf<otlak::MeshRenderer>(need(p.trough, p.troughName), p.troughName, "MeshRenderer")
+          .setBlendShapeWeight(0, static_cast<float>(gerekliYem - p.feed));
+    }
+  }
+  if (style == "pengu") {
+    for (int n = 1; n <= 4; ++n) {
+      Pen p = pen(n);
+      GameObject& trough = need(p.trough, p.troughName);
+      const int feed = p.feed;
+      int stage = -1;
+      if (feed >= 51 && feed <= 75) stage = 3;
+      else if (feed >= 26 && feed <= 50) stage = 2;
+      else if (feed >= 1 && feed <= 25) stage = 1;
+      else if (feed <= 0) stage = 0;
+      if (stage >= 0) childOf(trough, stage, kTroughStages, p.troughName).setActive(true);
+    }
+  }
+
+  // 19: eating starts with the first unit of feed
+  for (int n = 1; n <= 4; ++n) {
+    Pen p = pen(n);
+    if (p.feed < gerekliYem)
+      componentOf<otlak::Animator>(need(p.eater, p.eaterName), p.eaterName, "Animator").setBool("otye", true);
+  }
+}
+
+void SahneScripts::cantaUpgrade() {
+  if (GameData::Money < GameData::Cantafiyat) return;
+  GameData::Cantalimit = GameData::Cantalimit + 10;
+  GameData::Money = GameData::Money - GameData::Cantafiyat;
+  GameData::Cantafiyat = GameData::Cantafiyat + 100;
+}
+
+void SahneScripts::tirpanUpgrade() {
+  if (GameData::Money < GameData::Tirpanfiyat) return;
+  GameData::Tirpanpower = GameData::Tirpanpower + 10;
+  GameData::Money = GameData::Money - GameData::Tirpanfiyat;
+  GameData::Tirpanfiyat = GameData::Tirpanfiyat + 100;
+}
+
+void SahneScripts::sutUret() {
+  for (int n = 1; n <= 4; ++n) {
+    Pen p = pen(n);
+    if (p.latch && p.milk < gerekliYem) p.milk = p.milk + 1;
+  }
+}
+
+void SahneScripts::taskPageAc() {
+  taskPageAcikMi = true;
+  need(taskPage, "taskPage").setActive(true);
+  invoke("taskPageArkaAc", 0.5f);
+}
+
+void SahneScripts::taskPageKapat() {
+  taskPageAcikMi = false;
+  // A backdrop still on its way from an opening would appear over the closed page.
+  cancelInvoke("taskPageArkaAc");
+  need(taskPage, "taskPage").setActive(false);
+  need(completedText, "completedText").setActive(false);
+  need(taskPageArka, "taskPageArka").setActive(false);
+}
+
+void SahneScripts::taskPageArkaAc() { need(taskPageArka, "taskPageArka").setActive(true); }
