@@ -1,0 +1,202 @@
+#include "game/economy/Tasks.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/economy/SahneScripts.h"
+#include "game/player/PlayerController.h"
+#include "game/state/GameData.h"
+
+using otlak::GameObject;
+using otlak::ObjectRef;
+
+OTLAK_REGISTER(registerTasks) {
+  registry.add<Tasks>("Tasks")
+      .field("Task1Progress", &Tasks::Task1Progress)
+      .field("Task2Progress", &Tasks::Task2Progress)
+      .field("Task3Progress", &Tasks::Task3Progress)
+      .field("RewardText", &Tasks::RewardText)
+      .field("star1", &Tasks::star1)
+      .field("completed1", &Tasks::completed1)
+      .field("star2", &Tasks::star2)
+      .field("completed2", &Tasks::completed2)
+      .field("star3", &Tasks::star3)
+      .field("completed3", &Tasks::completed3)
+      .field("getRewardButton", &Tasks::getRewardButton)
+      .field("taskPage", &Tasks::taskPage)
+      .field("completedText", &Tasks::completedText)
+      .field("taskPageArka", &Tasks::taskPageArka)
+      .field("task1gereken", &Tasks::task1gereken)
+      .field("task2gereken", &Tasks::task2gereken)
+      .field("task3gereken", &Tasks::task3gereken)
+      .field("gorevBasinaReward", &Tasks::gorevBasinaReward)
+      .dumpOnly("task1bitti", [](const Tasks& t) { return nlohmann::json(t.task1bitti); })
+      .dumpOnly("task2bitti", [](const Tasks& t) { return nlohmann::json(t.task2bitti); })
+      .dumpOnly("task3bitti", [](const Tasks& t) { return nlohmann::json(t.task3bitti); })
+      .dumpOnly("toplamRewardMiktari", [](const Tasks& t) { return nlohmann::json(t.toplamRewardMiktari); })
+      .method("GetReward", &Tasks::GetReward)
+      .method("taskArkaAc", &Tasks::taskArkaAc);
+}
+
+namespace {
+
+const otlak::Vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+
+// A reference the level must set; a clear error names the field when it is missing.
+template <class T>
+T& need(const otlak::Ref<T>& ref, const char* field) {
+  T* p = ref.get();
+  if (!p) throw std::runtime_error(std::string("Tasks: \"") + field + "\" is not set");
+  return *p;
+}
+
+GameObject& childOf(const ObjectRef& ref, const char* field, int index) {
+  GameObject& obj = need(ref, field);
+  otlak::Transform* c = obj.transform().child(index);
+  if (!c)
+    throw std::runtime_error(std::string("Tasks: \"") + field + "\" (" + obj.path() + ") has no child " +
+                             std::to_string(index));
+  return c->gameObject();
+}
+
+void setStarImage(const ObjectRef& star, const char* field, bool on) {
+  if (otlak::Image* img = need(star, field).getComponent<otlak::Image>()) img->setEnabled(on);
+}
+
+}  // namespace
+
+struct Tasks::Task {
+  GameData::Int& mevcut;    // saved progress
+  GameData::Int& alindi;    // saved: reward claimed
+  GameData::Int& acildi;    // saved: page shown for this task
+  bool& bitti;              // reached in this level instance
+  std::int32_t& bit;        // claimable
+  std::int32_t& gereken;    // goal
+  TextRef& progressLabel;
+  ObjectRef& star;
+  ObjectRef& completed;
+  const char* progressName;
+  const char* starName;
+  const char* completedName;
+  float backdropDelay;
+};
+
+Tasks::Task Tasks::task(int n) {
+  switch (n) {
+    case 1:
+      return {GameData::Task1mevcut, GameData::Odul1alindi, GameData::Task1acildi, task1bitti, task1bit,
+              task1gereken, Task1Progress, star1, completed1, "Task1Progress", "star1", "completed1",
+              kPageBackdropDelay1};
+    case 2:
+      return {GameData::Task2mevcut, GameData::Odul2alindi, GameData::Task2acildi, task2bitti, task2bit,
+              task2gereken, Task2Progress, star2, completed2, "Task2Progress", "star2", "completed2",
+              kPageBackdropDelay};
+    default:
+      return {GameData::Task3mevcut, GameData::Odul3alindi, GameData::Task3acildi, task3bitti, task3bit,
+              task3gereken, Task3Progress, star3, completed3, "Task3Progress", "star3", "completed3",
+              kPageBackdropDelay};
+  }
+}
+
+void Tasks::showClaimed(const Task& t) {
+  need(t.completed, t.completedName).setActive(true);
+  setStarImage(t.star, t.starName, false);
+  childOf(t.star, t.starName, 0).setActive(false);
+  childOf(t.star, t.starName, 1).setActive(true);
+}
+
+void Tasks::start() {
+  for (int n = 1; n <= 3; ++n) {
+    Task t = task(n);
+    if (t.alindi == 1) showClaimed(t);
+  }
+  const int level = GameData::Level;
+  if (level == 1) {
+    task1gereken = 1;
+    task2gereken = 150;
+    task3gereken = 50;
+  } else if (level == 2) {
+    task1gereken = 1;
+    task2gereken = 250;
+    task3gereken = 250;
+  }
+}
+
+void Tasks::update() {
+  toplamRewardMiktari = gorevBasinaReward * (task1bit + task2bit + task3bit);
+
+  const int level = GameData::Level;
+  if (level == 1 || level == 2) {
+    if (GameData::Hayvan1 == 0 || GameData::Hayvan2 == 0 || GameData::Hayvan3 == 0 || GameData::Hayvan4 == 0)
+      GameData::Task1mevcut = task1gereken;
+    if (GameData::Task2mevcut < task2gereken)
+      GameData::Task2mevcut = level == 1 ? GameData::Money.value() : GameData::Levelmoney.value();
+    if (GameData::Task3mevcut < task3gereken)
+      GameData::Task3mevcut =
+          level == 1 ? GameData::Satilansut.value() : static_cast<std::int32_t>(GameData::Levelotsayisi.value());
+  }
+
+  need(RewardText, "RewardText").text = std::to_string(toplamRewardMiktari);
+
+  for (int n = 1; n <= 3; ++n) {
+    Task t = task(n);
+    const std::int32_t progress = t.mevcut;
+    const std::int32_t goal = t.gereken;
+    otlak::Text& label = need(t.progressLabel, t.progressName);
+    const std::int32_t shown = progress <= goal ? progress : goal;
+    label.text = std::to_string(shown) + "/" + std::to_string(goal);
+    if (progress >= goal) {
+      t.bitti = true;
+      label.color = kGreen;
+    }
+  }
+
+  // Once the farmer has entered the next-level zone, nothing new is offered in this level.
+  if (PlayerController::levelGecteMi) return;
+
+  for (int n = 1; n <= 3; ++n) {
+    Task t = task(n);
+    if (!t.bitti || t.alindi != 0) continue;
+    childOf(t.star, t.starName, 0).setActive(true);
+    need(getRewardButton, "getRewardButton").interactable = true;
+    t.bit = 1;
+    if (t.acildi == 0) {
+      SahneScripts::taskPageAcikMi = true;
+      need(taskPage, "taskPage").setActive(true);
+      invoke("taskArkaAc", t.backdropDelay);
+      need(completedText, "completedText").setActive(true);
+      t.acildi = 1;
+    }
+  }
+}
+
+void Tasks::GetReward() {
+  // Pays for exactly the tasks claimed by this press. The total of the last update can lag one
+  // frame behind a task that has just become claimable (the first frame after a restart), and
+  // paying it would mark the task claimed for nothing.
+  std::int32_t claimed = 0;
+  for (int n = 1; n <= 3; ++n) {
+    Task t = task(n);
+    if (!t.bitti || t.alindi != 0) continue;
+    showClaimed(t);
+    t.bit = 0;
+    GameData::Mevcuttasksayisi = GameData::Mevcuttasksayisi - 1;
+    t.alindi = 1;
+    ++claimed;
+  }
+  GameData::Money = gorevBasinaReward * claimed + GameData::Money;
+  toplamRewardMiktari = gorevBasinaReward * (task1bit + task2bit + task3bit);
+  need(getRewardButton, "getRewardButton").interactable = false;
+}
+
+void Tasks::taskArkaAc() {
+  // A page closed before its delayed backdrop is due stays closed: no lone backdrop.
+  GameObject* page = taskPage.get();
+  if (page && !page->activeSelf()) return;
+  need(taskPageArka, "taskPageArka").setActive(true);
+}

@@ -1,0 +1,66 @@
+#include "game/gathering/OltaKod.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/anim/Animator.h"
+#include "engine/graphics/ParticleEffect.h"
+#include "engine/level/Registry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/core/Random.h"
+#include "game/player/PlayerController.h"
+#include "game/pool/KobbelManager.h"
+#include "game/state/GameData.h"
+
+using otlak::Vec3;
+
+OTLAK_REGISTER(registerOltaKod) {
+  registry.add<OltaKod>("OltaKod").field("stickmanAnim", &OltaKod::stickmanAnim).field("type", &OltaKod::type);
+}
+
+namespace {
+
+otlak::BoxCollider& ownBox(OltaKod& rod) {
+  otlak::BoxCollider* box = rod.gameObject().getComponent<otlak::BoxCollider>();
+  if (!box) throw std::runtime_error("OltaKod needs a BoxCollider on its own object");
+  return *box;
+}
+
+}  // namespace
+
+void OltaKod::update() {
+  const bool bagNotFull = static_cast<float>(GameData::Otsayisi) < static_cast<float>(GameData::Cantalimit);
+  if (!bagNotFull) {
+    ownBox(*this).setEnabled(false);
+    return;
+  }
+  if (PlayerController::kosuyorMu) ownBox(*this).setEnabled(false);
+  otlak::Animator* anim = stickmanAnim.get();
+  if (!anim) throw std::runtime_error("OltaKod: \"stickmanAnim\" is not set");
+  if (anim->currentStateName() != "fishing" || PlayerController::kosuyorMu) {
+    ownBox(*this).setEnabled(false);
+    return;
+  }
+  const float t = std::fmod(anim->normalizedTime(), 1.0f);
+  if (t > kOpenFrom && t < kCloseFrom) {
+    ownBox(*this).setEnabled(true);
+  } else if (t > kCloseFrom && t < kCloseTo) {
+    ownBox(*this).setEnabled(false);
+  }
+}
+
+void OltaKod::onTriggerEnter(otlak::Collider& other) {
+  if (!other.gameObject().compareTag("Havuz")) return;
+  if (otlak::ParticleEffect* fx = gameObject().getComponent<otlak::ParticleEffect>()) fx->play();
+  for (int i = 0; i < kBalik + kBalik2; ++i) {
+    KobbelPool& pool = KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"];
+    const Vec3 at = transform().position() + Vec3(0.0f, 5.0f, 0.0f);
+    const int rx = random().range(-180, 180);
+    const int ry = random().range(-180, 180);
+    const int rz = random().range(-180, 180);
+    pool.Spawn(i < kBalik ? "Balik" : "Balik2", at,
+               Vec3(static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(rz)));
+  }
+  GameData::Otsayisi = GameData::Otsayisi + kCatch;
+  GameData::Levelotsayisi = GameData::Levelotsayisi + kCatch;
+}
