@@ -1,18 +1,47 @@
 #pragma once
-// Advances every animator once per frame (frame step 6, before lateUpdate).
-// (Placeholder until animators land.)
+// Advances every animator and particle effect once per frame (frame step 6: after update and the
+// scheduled calls, so parameters set there count this frame; before lateUpdate). Owns the cache of
+// parsed animator controllers.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Ref.h"
 
 namespace otlak {
 
+class Animator;
+class AnimatorController;
 class Engine;
+class ParticleEffect;
 
 class AnimationSystem {
  public:
-  explicit AnimationSystem(Engine& engine) : engine_(&engine) {}
-  void update(float dt) { (void)dt; }
+  explicit AnimationSystem(Engine& engine);
+  ~AnimationSystem();
+  AnimationSystem(const AnimationSystem&) = delete;
+  AnimationSystem& operator=(const AnimationSystem&) = delete;
+
+  void update(float dt);  // dt: scaled frame seconds (0 freezes everything)
+
+  // The parsed controller assets/animators/<name>.json, cached by name. Throws LevelError for a
+  // missing or malformed file, or a name that is not [A-Za-z0-9_-]+.
+  std::shared_ptr<const AnimatorController> controller(const std::string& name);
+  void clearCache();  // re-read assets on next use (tools)
+
+  // ---- registration (by the components themselves, awake / onDestroy) ----
+  void add(Animator& animator);
+  void remove(Animator& animator);
+  void add(ParticleEffect& effect);
+  void remove(ParticleEffect& effect);
 
  private:
-  [[maybe_unused]] Engine* engine_;
+  Engine* engine_;
+  std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache_;
+  std::vector<Ref<Animator>> animators_;      // creation order
+  std::vector<Ref<ParticleEffect>> effects_;  // creation order
 };
 
 }  // namespace otlak

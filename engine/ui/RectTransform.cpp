@@ -1,0 +1,27 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/level/Registry.h"
+
+namespace otlak {
+
+OTLAK_REGISTER(registerRectTransform) {
+  registry.add<RectTransform>("RectTransform")
+      .field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("pivot", &RectTransform::pivot)
+      .field("offset", &RectTransform::offset)
+      .field("size", &RectTransform::size);
+}
+
+Rect RectTransform::rectIn(const Rect& parent) const {
+  const Vec2 origin = parent.min();
+  const Vec2 extent(parent.width, parent.height);
+  const Vec2 lo = origin + anchorMin * extent;
+  const Vec2 hi = origin + anchorMax * extent;
+  const Vec2 sz = (hi - lo) + size;
+  const Vec2 pivotAt = lo + (hi - lo) * pivot + offset;
+  const Vec2 corner = pivotAt - pivot * sz;
+  return Rect{corner.x, corner.y, sz.x, sz.y};
+}
+
+}  // namespace otlak
