@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -57,9 +60,24 @@ GameObject& childOf(GameObject& obj, int index, int needed, const char* field) {
 
 // The shortest text that reads back as the same float: 3 for 3.0, 2.5 for 2.5.
 std::string floatText(float v) {
+#if defined(__EMSCRIPTEN__)
+  // The web toolchain's libc++ has no floating-point to_chars: the shortest fixed or scientific
+  // text that reads back as v, fixed on a tie, which is what to_chars gives.
+  char fixed[64] = "", sci[64] = "";
+  for (int d = 0; d <= 50; ++d) {
+    std::snprintf(fixed, sizeof fixed, "%.*f", d, static_cast<double>(v));
+    if (std::strtof(fixed, nullptr) == v) break;
+  }
+  for (int p = 0; p <= 9; ++p) {
+    std::snprintf(sci, sizeof sci, "%.*e", p, static_cast<double>(v));
+    if (std::strtof(sci, nullptr) == v) break;
+  }
+  return std::strlen(sci) < std::strlen(fixed) ? sci : fixed;
+#else
   char buf[32];
   const auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
+#endif
 }
 
 // Truncation toward zero without the undefined cast of NaN or of values beyond int's range.

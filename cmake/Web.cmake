@@ -1,0 +1,64 @@
+# The game as a web page: otlak.js + otlak.wasm + otlak.data (the assets) next to web/index.html,
+# in <build>/site/. Included from the top-level CMakeLists.txt when building with Emscripten.
+
+set(OTLAK_WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
+
+# The renderer on WebGL2: render/*.cpp without the desktop-only parts (the window, EGL, and the
+# hooks of the desktop `otlak` command line, which the web build does not have).
+file(GLOB _otlak_render_all CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp")
+set(_otlak_web_render "")
+foreach(src IN LISTS _otlak_render_all)
+  file(STRINGS "${src}" _desktop REGEX "#include [<\"](app/|platform/|GLFW/|EGL/|render/RunDrawing)")
+  if(NOT _desktop)
+    list(APPEND _otlak_web_render "${src}")
+  endif()
+endforeach()
+if(_otlak_web_render)
+  add_library(otlak_render OBJECT ${_otlak_web_render})
+  target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
+  target_include_directories(otlak_render SYSTEM PUBLIC "${OTLAK_WEB_DEPS_DIR}/include/stb")
+  target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_IMGUI)
+  target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
+else()
+  message(WARNING "otlak: no renderer sources; the web page only clears the canvas")
+endif()
+
+file(GLOB OTLAK_WEB_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
+set(_otlak_web_prejs "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-web.js")
+add_executable(otlak ${OTLAK_WEB_SOURCES})
+target_compile_options(otlak PRIVATE ${OTLAK_WARNINGS})
+target_link_libraries(otlak PRIVATE otlak_game otlak_engine)
+if(TARGET otlak_render)
+  target_link_libraries(otlak PRIVATE otlak_render)
+endif()
+set_target_properties(otlak PROPERTIES
+  SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${OTLAK_WEB_SITE_DIR}"
+  LINK_DEPENDS "${_otlak_web_prejs}")
+target_link_options(otlak PRIVATE
+  -sENVIRONMENT=web
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
+  --pre-js "${_otlak_web_prejs}"
+  # The assets (levels, templates, animators, fonts) as otlak.data, mounted at /assets.
+  --preload-file "${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
+  --exclude-file "*.md")
+
+# The page itself: our own shell (Debian's Emscripten has no HTML minifier for --shell-file).
+file(GLOB _otlak_web_page CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/*")
+set(_otlak_web_page_out "")
+foreach(f IN LISTS _otlak_web_page)
+  get_filename_component(_name "${f}" NAME)
+  add_custom_command(OUTPUT "${OTLAK_WEB_SITE_DIR}/${_name}"
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${f}" "${OTLAK_WEB_SITE_DIR}/${_name}"
+    DEPENDS "${f}" COMMENT "web page: ${_name}")
+  list(APPEND _otlak_web_page_out "${OTLAK_WEB_SITE_DIR}/${_name}")
+endforeach()
+add_custom_target(otlak_web_page ALL DEPENDS ${_otlak_web_page_out})
+add_dependencies(otlak otlak_web_page)
+
+# The data file changes with the assets, which the linker does not know about.
+file(GLOB_RECURSE _otlak_web_assets CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/*")
+set_property(TARGET otlak APPEND PROPERTY LINK_DEPENDS ${_otlak_web_assets})

@@ -1,0 +1,57 @@
+# The web build's libraries, compiled with Emscripten from Debian's source packages (tools/web-deps
+# fetches them into the build folder at configure time) under the names the desktop build gets
+# from find_package, so the engine's target_link_libraries line is the same on both.
+
+set(OTLAK_WEB_DEPS_DIR "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Where tools/web-deps puts the web build's sources")
+execute_process(COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-deps" "${OTLAK_WEB_DEPS_DIR}"
+  RESULT_VARIABLE _otlak_web_deps_rc)
+if(NOT _otlak_web_deps_rc EQUAL 0)
+  message(FATAL_ERROR "otlak: tools/web-deps could not prepare the web build's sources (see above)")
+endif()
+set(_deps "${OTLAK_WEB_DEPS_DIR}")
+
+# C++ exceptions unwind to the engine's error boundary on the web too (compile and link).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The desktop build (GCC, -Werror) is the gate for warnings; diagnostics only Clang has are shown
+# here but do not stop the web build.
+list(APPEND OTLAK_WARNINGS -Wno-error=unused-private-field -Wno-error=unused-lambda-capture)
+
+# Header-only: glm, nlohmann-json, stb (links to their own folders in /usr/include, nothing else).
+add_library(otlak_web_headers INTERFACE)
+target_include_directories(otlak_web_headers SYSTEM INTERFACE "${_deps}/include")
+add_library(glm::glm ALIAS otlak_web_headers)
+add_library(nlohmann_json::nlohmann_json ALIAS otlak_web_headers)
+
+# The web build is single-threaded: Threads::Threads links nothing.
+add_library(otlak_web_threads INTERFACE)
+add_library(Threads::Threads ALIAS otlak_web_threads)
+
+# SQLite: single-threaded, exclusive locking by default so WAL keeps its index in the heap
+# (Emscripten's file system has no shared memory between connections, and there is only one).
+add_library(otlak_web_sqlite STATIC "${_deps}/sqlite3/sqlite3.c")
+target_include_directories(otlak_web_sqlite SYSTEM PUBLIC "${_deps}/sqlite3")
+target_compile_definitions(otlak_web_sqlite PRIVATE
+  SQLITE_THREADSAFE=0 SQLITE_DEFAULT_LOCKING_MODE=1 SQLITE_OMIT_LOAD_EXTENSION SQLITE_OMIT_DEPRECATED
+  SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
+target_compile_options(otlak_web_sqlite PRIVATE -w)
+add_library(SQLite::SQLite3 ALIAS otlak_web_sqlite)
+
+# Bullet: the three amalgamated sources the upstream tree provides (single precision, as Debian's
+# libbullet-dev).
+set(_bullet "${_deps}/src/bullet/src")
+add_library(otlak_web_bullet STATIC
+  "${_bullet}/btLinearMathAll.cpp" "${_bullet}/btBulletCollisionAll.cpp" "${_bullet}/btBulletDynamicsAll.cpp")
+target_include_directories(otlak_web_bullet SYSTEM PUBLIC "${_bullet}")
+target_compile_options(otlak_web_bullet PRIVATE -w)
+add_library(PkgConfig::BULLET ALIAS otlak_web_bullet)
+
+# Dear ImGui core (its own stb copies), include paths as Debian's libimgui-dev gives them.
+set(_imgui "${_deps}/src/imgui")
+add_library(otlak_web_imgui STATIC
+  "${_imgui}/imgui.cpp" "${_imgui}/imgui_draw.cpp" "${_imgui}/imgui_tables.cpp" "${_imgui}/imgui_widgets.cpp"
+  "${_imgui}/imgui_demo.cpp" "${_imgui}/misc/cpp/imgui_stdlib.cpp")
+target_include_directories(otlak_web_imgui SYSTEM PUBLIC "${_imgui}" "${_imgui}/misc/cpp")
+target_compile_options(otlak_web_imgui PRIVATE -w)
+add_library(PkgConfig::OTLAK_IMGUI ALIAS otlak_web_imgui)

@@ -1,0 +1,155 @@
+#include "platform/web/WebApp.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <GLES3/gl3.h>
+
+#include <filesystem>
+
+#include "engine/sdk/Sdks.h"
+#include "engine/settings/SqliteSettingsStore.h"
+#include "platform/web/WebSettingsStore.h"
+
+#if OTLAK_HAS_RENDER
+#include "render/FrameRenderer.h"
+#endif
+
+namespace otlak::platform {
+
+namespace {
+
+// Copies the IDBFS folder to IndexedDB; the page's script coalesces overlapping calls.
+EM_JS(void, otlakRequestSync, (), {
+  if (Module["otlakSync"]) Module["otlakSync"]();
+});
+
+std::string glString(GLenum name) {
+  const GLubyte* s = glGetString(name);
+  return s ? reinterpret_cast<const char*>(s) : "?";
+}
+
+}  // namespace
+
+std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error) {
+  std::unique_ptr<WebApp> app(new WebApp());
+  app->def_ = def;
+
+  // WebGL2 first: without it there is nothing to show, and the page says so.
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_TRUE;
+  attrs.stencil = EM_TRUE;
+  attrs.antialias = EM_TRUE;
+  attrs.premultipliedAlpha = EM_FALSE;
+  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(def.canvas.c_str(), &attrs);
+  if (ctx <= 0) {
+    error = "WebGL 2 is not available in this browser (could not create a WebGL 2 context on " + def.canvas + ")";
+    return nullptr;
+  }
+  app->context_ = static_cast<int>(ctx);
+  emscripten_webgl_make_context_current(ctx);
+  app->glDescription_ = glString(GL_RENDERER) + " / " + glString(GL_VERSION);
+
+  EngineDef ed;
+  ed.assetsDir = "/assets";
+  ed.seed = def.seed;
+  ed.dataDir = def.storageDir;
+  app->engine_ = std::make_unique<Engine>(std::move(ed));
+  Engine& engine = *app->engine_;
+  engine.log().info("web: " + app->glDescription_);
+
+  // Saved settings: SQLite on the IDBFS folder. Without IndexedDB the same store keeps them for
+  // this visit only; persistent() tells the page to say so.
+  auto sqlite = SqliteSettingsStore::open(std::filesystem::path(def.storageDir) /
+                                              std::string(SqliteSettingsStore::kFileName),
+                                          engine.log());
+  auto store = std::make_unique<WebSettingsStore>(std::move(sqlite), def.storageAvailable, [] { otlakRequestSync(); });
+  app->webStore_ = store.get();
+  engine.setSettings(std::move(store));
+
+#if OTLAK_HAS_RENDER
+  std::string warning;
+  app->renderer_ = render::FrameRenderer::create(engine.assetsDir(), error, warning);
+  if (!app->renderer_) {
+    error = "the renderer could not start on WebGL 2: " + error;
+    return nullptr;
+  }
+  if (!warning.empty()) engine.log().info("web: " + warning);
+#endif
+
+  app->resizeCanvas();
+  engine.setInputSource(&app->input_);
+  try {
+    engine.loadLevelNow(def.level);
+  } catch (const std::exception& e) {
+    error = "could not load level \"" + def.level + "\": " + e.what();
+    return nullptr;
+  }
+  return app;
+}
+
+WebApp::~WebApp() {
+  if (engine_) engine_->setInputSource(nullptr);
+  renderer_.reset();  // GL objects go while the context is still there
+  engine_.reset();    // commits the settings
+  if (context_ > 0) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
+}
+
+bool WebApp::storagePersistent() const { return engine_ && engine_->settings().persistent(); }
+
+long long WebApp::syncRequests() const { return webStore_ ? webStore_->syncRequests() : 0; }
+
+void WebApp::resizeCanvas() {
+  // The page sizes the drawing buffer (viewport x device pixel ratio); read what it chose.
+  int w = 0, h = 0;
+  emscripten_get_canvas_element_size(def_.canvas.c_str(), &w, &h);
+  input_.setCanvasSize(w, h);
+}
+
+void WebApp::frame(double nowMs) {
+  if (!visible_) return;
+  // Real frame time; a long gap (a frame after being hidden, a stall) counts as one ordinary frame,
+  // and the engine caps game time per frame anyway.
+  double dt = lastMs_ < 0.0 ? 1.0 / 60.0 : (nowMs - lastMs_) / 1000.0;
+  lastMs_ = nowMs;
+  if (dt <= 0.0 || dt > 0.25) dt = 1.0 / 60.0;
+
+  resizeCanvas();
+  engine_->frame(static_cast<float>(dt));
+
+  emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, input_.width(), input_.height());
+#if OTLAK_HAS_RENDER
+  renderer_->render(*engine_, input_.width(), input_.height());
+#else
+  glClearColor(0.55f, 0.78f, 0.95f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+#endif
+  ++framesDrawn_;
+}
+
+void WebApp::setVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Engine& e = *engine_;
+  if (!visible) {
+    input_.lostFocus();
+    hiddenTimeScale_ = e.time().timeScale();
+    e.guard(nullptr, "social SDK hide", [&e] { e.sdk().social->hide(); });
+    e.time().setTimeScale(0.0f);
+    e.setPaused(true);  // commits the settings, which asks for the copy to IndexedDB
+  } else {
+    e.time().setTimeScale(hiddenTimeScale_);
+    e.setPaused(false);
+    e.guard(nullptr, "social SDK show", [&e] { e.sdk().social->show(); });
+    lastMs_ = -1.0;  // the hidden time is no frame time
+  }
+}
+
+}  // namespace otlak::platform

@@ -1,0 +1,74 @@
+#pragma once
+// The game in a browser page: the engine, a WebGL2 context on the page's canvas, the renderer and
+// the page's input, driven by the browser's animation frame (emscripten_set_main_loop) through the
+// same Engine::frame() the desktop uses. One per page; the page talks to it through the C
+// functions in WebMain.cpp.
+//
+// Page hidden: the game is paused (the social SDK's hide, which the game answers with time scale
+// 0, and time scale 0 here too), settings are committed and copied to IndexedDB. Shown again: the
+// time scale comes back and the first frame does not count the hidden time.
+
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "platform/web/WebInputSource.h"
+
+namespace otlak::render {
+class FrameRenderer;
+}
+
+namespace otlak::platform {
+
+class WebSettingsStore;
+
+struct WebAppDef {
+  std::string canvas = "#canvas";       // CSS selector of the canvas to draw on
+  std::string level = "boot";           // first level
+  std::string storageDir = "/otlak";    // the IDBFS folder: settings.db and screenshots
+  bool storageAvailable = false;        // the folder was loaded from IndexedDB
+  std::uint64_t seed = 1;
+};
+
+class WebApp {
+ public:
+  // Builds the engine and the GL side; null with a message for the page in `error` (no WebGL2,
+  // shaders that do not compile, a first level that cannot be loaded).
+  static std::unique_ptr<WebApp> create(const WebAppDef& def, std::string& error);
+  ~WebApp();
+  WebApp(const WebApp&) = delete;
+  WebApp& operator=(const WebApp&) = delete;
+
+  // ---- the loop ----
+  void frame(double nowMs);  // one animation frame at the browser's clock (milliseconds)
+
+  // ---- from the page ----
+  void setVisible(bool visible);
+  void pageHidden() { setVisible(false); }
+  WebInputSource& input() { return input_; }
+  Engine& engine() { return *engine_; }
+  bool storagePersistent() const;  // saves survive a reload
+  long long syncRequests() const;  // commits that asked the page to copy to IndexedDB
+
+  // ---- diagnostics ----
+  long long framesDrawn() const { return framesDrawn_; }
+  const std::string& glDescription() const { return glDescription_; }
+
+ private:
+  WebApp() = default;
+  void resizeCanvas();
+
+  WebAppDef def_;
+  std::unique_ptr<Engine> engine_;
+  WebSettingsStore* webStore_ = nullptr;  // owned by the engine; null when storage is memory-only
+  WebInputSource input_;
+  std::unique_ptr<render::FrameRenderer> renderer_;
+  int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
+  double lastMs_ = -1.0;
+  bool visible_ = true;
+  float hiddenTimeScale_ = 1.0f;
+  long long framesDrawn_ = 0;
+  std::string glDescription_;
+};
+
+}  // namespace otlak::platform

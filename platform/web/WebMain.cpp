@@ -1,0 +1,126 @@
+// The web build's entry point: starts the game on the page's canvas once the page's script has
+// loaded the saved settings from IndexedDB, and offers the page a few C functions (input,
+// visibility, the state dump the browser test reads).
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/level/LevelError.h"
+#include "platform/web/WebApp.h"
+
+using otlak::platform::WebApp;
+using otlak::platform::WebAppDef;
+using otlak::platform::WebInputSource;
+
+namespace {
+
+std::unique_ptr<WebApp> gApp;
+std::string gText;  // the last string handed to the page (valid until the next call)
+
+void tick(void*) {
+  if (gApp) gApp->frame(emscripten_get_now());
+}
+
+// What the page's script decided before main: the first level, and whether IndexedDB loaded.
+EM_JS(int, otlakPageStorageOk, (), { return Module["otlakStorageOk"] ? 1 : 0; });
+EM_JS(char*, otlakPageLevel, (), {
+  var level = Module["otlakLevel"] || "boot";
+  var n = lengthBytesUTF8(level) + 1;
+  var p = _malloc(n);
+  stringToUTF8(level, p, n);
+  return p;
+});
+EM_JS(void, otlakPageStarted, (int persistent, const char* gl), {
+  if (Module["otlakStarted"]) Module["otlakStarted"](!!persistent, UTF8ToString(gl));
+});
+EM_JS(void, otlakPageFailed, (const char* message), {
+  if (Module["otlakFailed"]) Module["otlakFailed"](UTF8ToString(message));
+});
+
+}  // namespace
+
+extern "C" {
+
+// ---- input and page state, from the page's script ----
+EMSCRIPTEN_KEEPALIVE void otlak_web_pointer(int kind, float x, float y) {
+  if (gApp && kind >= 0 && kind <= 3) gApp->input().pointer(static_cast<WebInputSource::PointerKind>(kind), x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void otlak_web_key(int key) {
+  if (gApp && key >= 0 && key < static_cast<int>(otlak::Key::Count)) gApp->input().key(static_cast<otlak::Key>(key));
+}
+
+EMSCRIPTEN_KEEPALIVE void otlak_web_focus_lost() {
+  if (gApp) gApp->input().lostFocus();
+}
+
+EMSCRIPTEN_KEEPALIVE void otlak_web_visible(int visible) {
+  if (gApp) gApp->setVisible(visible != 0);
+}
+
+// ---- diagnostics and the browser test ----
+// The engine's state dump (the `otlak run --dump` format) as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* otlak_web_dump() {
+  gText = gApp ? gApp->engine().dump().dump() : "null";
+  return gText.c_str();
+}
+
+// {"frames": drawn, "persistent": bool, "syncRequests": n, "level": name}
+EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
+  if (!gApp) return "null";
+  nlohmann::json j;
+  j["frames"] = gApp->framesDrawn();
+  j["persistent"] = gApp->storagePersistent();
+  j["syncRequests"] = gApp->syncRequests();
+  j["level"] = gApp->engine().currentLevel();
+  j["gl"] = gApp->glDescription();
+  gText = j.dump();
+  return gText.c_str();
+}
+
+// Loads a level from JSON text now (fixtures for the browser test). Empty on success, else why.
+EMSCRIPTEN_KEEPALIVE const char* otlak_web_load_level_json(const char* json, const char* name) {
+  gText.clear();
+  if (!gApp) return "the game has not started";
+  try {
+    gApp->engine().loadLevelFromJson(nlohmann::json::parse(json), name);
+  } catch (const std::exception& e) {
+    gText = e.what();
+    if (gText.empty()) gText = "failed";
+  }
+  return gText.c_str();
+}
+
+// Saved settings by key, written through the engine's store like the game's own writes.
+EMSCRIPTEN_KEEPALIVE void otlak_web_set_int(const char* key, int value) {
+  if (gApp) gApp->engine().settings().setInt(key, value);
+}
+
+EMSCRIPTEN_KEEPALIVE int otlak_web_get_int(const char* key, int def) {
+  return gApp ? gApp->engine().settings().getInt(key, def) : def;
+}
+
+}  // extern "C"
+
+int main() {
+  WebAppDef def;
+  char* level = otlakPageLevel();
+  def.level = level;
+  free(level);
+  def.storageAvailable = otlakPageStorageOk() != 0;
+  if (!otlak::Engine::validLevelName(def.level)) def.level = "boot";
+  std::string error;
+  gApp = WebApp::create(def, error);
+  if (!gApp) {
+    std::fprintf(stderr, "otlak: %s\n", error.c_str());
+    otlakPageFailed(error.c_str());
+    return 1;
+  }
+  otlakPageStarted(gApp->storagePersistent() ? 1 : 0, gApp->glDescription().c_str());
+  // 0 fps: the browser's animation frame drives the loop; main returns into the browser.
+  emscripten_set_main_loop_arg(tick, nullptr, 0, 0);
+  return 0;
+}

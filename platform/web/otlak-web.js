@@ -1,0 +1,203 @@
+// The page side of the web build, bundled into otlak.js (--pre-js): saved settings on IndexedDB
+// (IDBFS), the canvas size, pointer and key input, visibility, and the hooks the browser test reads.
+// The page (web/index.html) defines Module first with its message callbacks.
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString */
+
+(function () {
+  "use strict";
+  var STORAGE_DIR = "/otlak";
+  var STORAGE_WAIT_MS = 4000;  // IndexedDB that never answers (some private modes): go on without it
+
+  Module["canvas"] = Module["canvas"] || document.getElementById("canvas");
+  var canvas = Module["canvas"];
+  var params = new URLSearchParams(window.location.search);
+  Module["otlakLevel"] = params.get("level") || Module["otlakLevel"] || "boot";
+  Module["otlakStorageOk"] = false;
+  Module["otlakStorageError"] = "";
+
+  function notify(kind, text) {
+    if (Module["otlakNotice"]) Module["otlakNotice"](kind, text);
+  }
+
+  // ---- canvas size: the visible viewport inside the safe area, times the device pixel ratio ----
+  function fitCanvas() {
+    var stage = canvas.parentElement;
+    var style = window.getComputedStyle(stage);
+    var w = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    var h = stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    if (window.visualViewport) h = Math.min(h, window.visualViewport.height);
+    // Portrait: full height; a wide window shows a 9:16 column instead of stretching the farm.
+    var cssW = Math.max(1, Math.floor(Math.min(w, h * 9 / 16)));
+    var cssH = Math.max(1, Math.floor(h));
+    canvas.style.width = cssW + "px";
+    canvas.style.height = cssH + "px";
+    var dpr = Math.min(window.devicePixelRatio || 1, 3);
+    var pw = Math.max(1, Math.round(cssW * dpr));
+    var ph = Math.max(1, Math.round(cssH * dpr));
+    if (canvas.width !== pw) canvas.width = pw;
+    if (canvas.height !== ph) canvas.height = ph;
+  }
+  fitCanvas();
+  window.addEventListener("resize", fitCanvas);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", fitCanvas);
+  if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(canvas.parentElement);
+
+  // ---- saved settings: the IDBFS folder, loaded from IndexedDB before main runs ----
+  Module["preRun"] = Module["preRun"] || [];
+  Module["preRun"].push(function () {
+    FS.mkdir(STORAGE_DIR);
+    try {
+      FS.mount(IDBFS, {}, STORAGE_DIR);
+    } catch (e) {
+      Module["otlakStorageError"] = String(e);
+      return;
+    }
+    addRunDependency("otlak-storage");
+    var settled = false;
+    function done(err) {
+      if (settled) return;
+      settled = true;
+      Module["otlakStorageOk"] = !err;
+      if (err) Module["otlakStorageError"] = String(err && err.message ? err.message : err);
+      removeRunDependency("otlak-storage");
+    }
+    var timer = setTimeout(function () { done("IndexedDB did not answer"); }, STORAGE_WAIT_MS);
+    try {
+      if (!window.indexedDB) throw new Error("IndexedDB is not available");
+      FS.syncfs(true, function (err) { clearTimeout(timer); done(err); });
+    } catch (e) {
+      clearTimeout(timer);
+      done(e);
+    }
+  });
+
+  // Commits of the settings store land here (C++: WebSettingsStore); overlapping ones coalesce.
+  var sync = { requested: 0, done: 0, failed: 0, running: false, again: false, lastError: "" };
+  function runSync() {
+    sync.running = true;
+    FS.syncfs(false, function (err) {
+      sync.running = false;
+      if (err) {
+        sync.failed++;
+        sync.lastError = String(err && err.message ? err.message : err);
+        console.error("otlak: saving to IndexedDB failed: " + sync.lastError);
+      } else {
+        sync.done++;
+      }
+      if (sync.again) {
+        sync.again = false;
+        runSync();
+      }
+    });
+  }
+  Module["otlakSync"] = function () {
+    if (!Module["otlakStorageOk"]) return;
+    sync.requested++;
+    if (sync.running) {
+      sync.again = true;
+      return;
+    }
+    runSync();
+  };
+
+  // ---- after main: input, visibility, test hooks ----
+  Module["otlakStarted"] = function (persistent, gl) {
+    attachInput();
+    attachVisibility();
+    if (!persistent) {
+      notify("storage", "Saving is not available in this browser window (private mode or storage blocked): " +
+        "you can play, but progress will not be kept.");
+    } else if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persist().then(function (granted) {
+        Module["otlakPersistGranted"] = granted;
+      }, function () { Module["otlakPersistGranted"] = false; });
+    }
+    Module["otlakStartedAt"] = performance.now();
+    if (Module["otlakReady"]) Module["otlakReady"](persistent, gl);
+  };
+  Module["otlakFailed"] = function (message) {
+    notify("fatal", message);
+  };
+
+  function toCanvas(e) {
+    var r = canvas.getBoundingClientRect();
+    return [
+      (e.clientX - r.left) * (canvas.width / Math.max(1, r.width)),
+      (e.clientY - r.top) * (canvas.height / Math.max(1, r.height)),
+    ];
+  }
+
+  function attachInput() {
+    var active = null;  // pointerId of the finger (or mouse) that steers
+    function send(kind, e) {
+      var p = toCanvas(e);
+      Module["_otlak_web_pointer"](kind, p[0], p[1]);
+    }
+    canvas.addEventListener("pointerdown", function (e) {
+      if (!e.isPrimary || active !== null) return;
+      if (e.pointerType === "mouse" && e.button !== 0) return;
+      active = e.pointerId;
+      try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* already released */ }
+      send(0, e);
+      e.preventDefault();
+    });
+    canvas.addEventListener("pointermove", function (e) {
+      if (e.pointerId === active || (active === null && e.pointerType === "mouse")) send(1, e);
+    });
+    function end(kind) {
+      return function (e) {
+        if (e.pointerId !== active) return;
+        active = null;
+        send(kind, e);
+      };
+    }
+    canvas.addEventListener("pointerup", end(2));
+    canvas.addEventListener("pointercancel", end(3));
+    canvas.addEventListener("lostpointercapture", end(3));
+    canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+    window.addEventListener("blur", function () {
+      active = null;
+      Module["_otlak_web_focus_lost"]();
+    });
+    var keys = { Delete: 0, s: 1, S: 1, a: 2, A: 2 };
+    window.addEventListener("keydown", function (e) {
+      if (e.repeat || !(e.key in keys)) return;
+      Module["_otlak_web_key"](keys[e.key]);
+    });
+  }
+
+  function attachVisibility() {
+    function update() {
+      Module["_otlak_web_visible"](document.visibilityState === "visible" ? 1 : 0);
+    }
+    document.addEventListener("visibilitychange", update);
+    // Closing the tab or leaving the page: the last chance to commit and copy to IndexedDB.
+    window.addEventListener("pagehide", function () { Module["_otlak_web_visible"](0); });
+    window.addEventListener("pageshow", update);
+    update();
+  }
+
+  // ---- hooks for the browser test and for bug reports from the console ----
+  function str(ptr) { return UTF8ToString(ptr); }
+  window.otlakDump = function () { return JSON.parse(str(Module["_otlak_web_dump"]())); };
+  window.otlak = {
+    dump: window.otlakDump,
+    status: function () {
+      var s = JSON.parse(str(Module["_otlak_web_status"]()));
+      if (s) {
+        s.storageOk = Module["otlakStorageOk"];
+        s.storageError = Module["otlakStorageError"];
+        s.sync = { requested: sync.requested, done: sync.done, failed: sync.failed, pending: sync.running || sync.again };
+        s.persistGranted = Module["otlakPersistGranted"];
+        s.startedAt = Module["otlakStartedAt"];
+      }
+      return s;
+    },
+    loadLevelJson: function (level, name) {
+      return Module["ccall"]("otlak_web_load_level_json", "string", ["string", "string"],
+        [typeof level === "string" ? level : JSON.stringify(level), name || "fixture"]);
+    },
+    setInt: function (key, value) { Module["ccall"]("otlak_web_set_int", null, ["string", "number"], [key, value]); },
+    getInt: function (key, def) { return Module["ccall"]("otlak_web_get_int", "number", ["string", "number"], [key, def || 0]); },
+  };
+})();
