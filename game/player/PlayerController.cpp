@@ -1,20 +1,74 @@
 #include "game/player/PlayerController.h"
 
+#include <cmath>
+#include <stdexcept>
+
 #include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/graphics/Camera.h"
 #include "engine/level/Registry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "game/economy/SahneScripts.h"
+#include "game/pool/KobbelManager.h"
+#include "game/state/GameData.h"
 #include "game/state/Statics.h"
+
+using otlak::GameObject;
+using otlak::Quat;
+using otlak::Vec2;
+using otlak::Vec3;
 
 bool PlayerController::kosuyorMu = false;
 int PlayerController::hangiFeed = 0;
 bool PlayerController::levelGecteMi = false;
 
 namespace {
+
 [[maybe_unused]] const bool staticsAdded = [] {
   addStatic("PlayerController.kosuyorMu", [] { return nlohmann::json(PlayerController::kosuyorMu); });
   addStatic("PlayerController.hangiFeed", [] { return nlohmann::json(PlayerController::hangiFeed); });
   addStatic("PlayerController.levelGecteMi", [] { return nlohmann::json(PlayerController::levelGecteMi); });
   return true;
 }();
+
+constexpr float kRunSpeed = 75.0f;               // units per second, whatever the drag length
+constexpr float kEdgeFraction = 0.2f;            // of the screen width, for both edge tests
+constexpr float kPickupInterval = 0.15f;         // seconds between two bottles
+constexpr int kMoneyPerBottle = 5;
+const Vec3 kBottleRotation(0.0f, 120.0f, 0.0f);  // Euler degrees of every spawned bottle
+const Vec3 kPieceLaunchOffset(0.0f, 15.0f, 5.0f);
+
+// The per-pen names of the four pens, index N - 1.
+struct Pen {
+  const char* zoneTag;
+  GameData::Int* feed;  // feed the pen still needs
+  GameData::Int* milk;  // milk waiting in its basket
+  const char* milkBoxPath;
+};
+const Pen kPens[4] = {
+    {"FeedArea1", &GameData::Hayvan1, &GameData::Sut1, "/milkbox"},
+    {"FeedArea2", &GameData::Hayvan2, &GameData::Sut2, "/milkbox2"},
+    {"FeedArea3", &GameData::Hayvan3, &GameData::Sut3, "/milkbox3"},
+    {"FeedArea4", &GameData::Hayvan4, &GameData::Sut4, "/milkbox4"},
+};
+
+GameObject& need(const otlak::ObjectRef& ref, const char* field) {
+  if (GameObject* o = ref.get()) return *o;
+  throw std::runtime_error(std::string("PlayerController.") + field + " is not set (or its object was destroyed)");
+}
+
+// Turns from `from` towards `to` by at most maxDegrees; lands on `to` when it is closer.
+Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
+  const float d = std::min(std::abs(glm::dot(from, to)), 1.0f);
+  const float angle = d > 1.0f - 1e-6f ? 0.0f : glm::degrees(2.0f * std::acos(d));
+  if (angle == 0.0f) return to;
+  return glm::slerp(from, to, std::min(1.0f, maxDegrees / angle));
+}
+
 }  // namespace
 
 OTLAK_REGISTER(registerPlayerController) {
@@ -43,23 +97,261 @@ OTLAK_REGISTER(registerPlayerController) {
       .method("sellexit", &PlayerController::sellexit);
 }
 
+// ---- first frame ----
+
 void PlayerController::start() {
   levelGecteMi = false;
   hangiFeed = 0;
   kosuyorMu = false;
 }
 
-void PlayerController::update() {}
+// ---- every frame: steering ----
 
-void PlayerController::onTriggerEnter(otlak::Collider&) {}
-void PlayerController::onTriggerStay(otlak::Collider&) {}
-void PlayerController::onTriggerExit(otlak::Collider&) {}
+void PlayerController::update() {
+  // Stop the feed-grass calls when the bag is empty or the pen being fed is full. invokeBasladi
+  // stays set, so feeding does not restart before the farmer leaves the area.
+  if (!(GameData::Otsayisi > 0.0f)) {
+    cancelInvoke("gidecekOtSpawn");
+    cancelInvoke("gidecekOtSpawn1");
+  }
+  for (int n = 1; n <= 4; ++n) {
+    if (GameData::Otsayisi > 0.0f && hangiFeed == n && *kPens[n - 1].feed <= 0) {
+      cancelInvoke("gidecekOtSpawn");
+      cancelInvoke("gidecekOtSpawn1");
+    }
+  }
 
-void PlayerController::gidecekOtSpawn() {}
-void PlayerController::gidecekOtSpawn1() {}
-void PlayerController::upgradeXButton() {}
+  if (GameData::Satilansut >= 100) {
+    GameObject& area = need(nextLevelArea, "nextLevelArea");
+    auto* box = area.getComponent<otlak::BoxCollider>();
+    if (!box) throw std::runtime_error("PlayerController.nextLevelArea " + area.path() + " has no BoxCollider");
+    box->setEnabled(true);
+    area.setActive(true);
+  }
+
+  // An interface button under the pointer freezes steering until the pointer is over nothing.
+  otlak::Input& in = input();
+  if (otlak::Button* hit = otlak::Canvas::buttonAt(scene(), in.pointerPosition())) {
+    if (hit->gameObject().compareTag("Button")) {
+      buttonaDegiyor = true;
+      return;
+    }
+    if (buttonaDegiyor) return;
+  } else {
+    buttonaDegiyor = false;
+  }
+
+  if (SahneScripts::taskPageAcikMi) return;
+
+  const Vec2 p1 = in.pointerPosition();
+  const Vec2 p2 = in.pointerPosition();
+
+  auto* animator = gameObject().getComponent<otlak::Animator>();
+  if (!animator) throw std::runtime_error("the farmer " + gameObject().path() + " has no Animator");
+  animator->setBool("kosacakmi", kosuyorMu);
+
+  // Edge test: both axes against the screen width, as the game always did.
+  const float w = static_cast<float>(in.screen().width);
+  if (p1.x < kEdgeFraction * w || p1.x > w - kEdgeFraction * w) cameraDragging = true;
+  if (p2.y < kEdgeFraction * w || p2.y > w - kEdgeFraction * w) cameraDragging = true;
+
+  if (in.primaryReleased()) kosuyorMu = false;
+  if (!in.primaryHeld()) kosuyorMu = false;
+
+  if (!cameraDragging) return;
+
+  if (in.primaryPressed()) {
+    dragOrigin = Vec3(in.pointerPosition(), 0.0f);
+    return;
+  }
+
+  auto* body = gameObject().getComponent<otlak::Rigidbody>();
+  if (!body) throw std::runtime_error("the farmer " + gameObject().path() + " has no Rigidbody");
+
+  if (in.primaryHeld()) {
+    otlak::Camera* cam = otlak::Camera::main(scene());
+    if (!cam) throw std::runtime_error("no main camera (an active object tagged \"MainCamera\" with a Camera)");
+    const Vec3 va = cam->screenToViewportPoint(Vec3(in.pointerPosition(), 0.0f) - dragOrigin);
+    const Vec3 a(va.x * dragSpeed, 0.0f, 0.0f);
+    const Vec3 vb = cam->screenToViewportPoint(Vec3(in.pointerPosition(), 0.0f) - dragOrigin);
+    const Vec3 b(0.0f, 0.0f, vb.y * dragSpeed);
+    const Vec3 dir = a + b;
+    const float len = glm::length(dir);
+    body->setVelocity(len > 1e-5f ? dir / len * kRunSpeed : Vec3(0.0f));
+    if (glm::dot(a, a) >= 1e-10f) {
+      const Quat target = otlak::lookRotation(Vec3(a.x, 0.0f, b.z), Vec3(0.0f, 1.0f, 0.0f));
+      transform().setRotation(rotateTowards(transform().rotation(), target, rotationSpeed * deltaTime()));
+      kosuyorMu = true;
+    }
+    return;
+  }
+
+  body->setVelocity(Vec3(0.0f));
+  kosuyorMu = false;
+}
+
+// ---- zones ----
+
+void PlayerController::onTriggerStay(otlak::Collider& other) {
+  const GameObject& zone = other.gameObject();
+  for (int n = 1; n <= 4; ++n) {
+    const Pen& pen = kPens[n - 1];
+    if (!zone.compareTag(pen.zoneTag)) continue;
+    // One bag unit per physics step while standing still with grass and the pen not full.
+    if (GameData::Otsayisi > 0.0f && !kosuyorMu && *pen.feed >= 1) {
+      hangiFeed = n;
+      if (!invokeBasladi) {
+        invokeRepeating("gidecekOtSpawn", 0.1f, 0.9f);
+        invokeRepeating("gidecekOtSpawn1", 0.3f, 0.9f);
+        invokeBasladi = true;
+      }
+      GameData::Otsayisi = GameData::Otsayisi - 1;
+      *pen.feed = *pen.feed - 1;
+    }
+    // Milk pickup; the feed counter is read again so a pen filled just now counts. With no milk
+    // the timer keeps growing, so a bottle comes on the first step after milk arrives.
+    if (!kosuyorMu && *pen.feed <= 0) {
+      timer = timer + deltaTime();
+      if (timer >= kPickupInterval) {
+        sutKolisi = otlak::ObjectRef(scene().find(pen.milkBoxPath));
+        if (*pen.milk >= 1) {
+          if (!sutKolisi) throw std::runtime_error(std::string("no milk box at ") + pen.milkBoxPath);
+          spawnMilk(sutKolisi->transform().position());
+          timer = 0.0f;
+          GameData::Sutsayisi = GameData::Sutsayisi + 1;
+          *pen.milk = *pen.milk - 1;
+        }
+      }
+    }
+  }
+
+  if (zone.compareTag("UpgradeArea") && !kosuyorMu && !upgradeAcik) {
+    upgradeAcik = true;
+    need(upgradePage, "upgradePage").setActive(true);
+    need(slider, "slider").setActive(false);
+  }
+
+  if (zone.compareTag("SellArea") && !kosuyorMu) {
+    timer = timer + deltaTime();
+    if (timer >= kPickupInterval && GameData::Sutsayisi > 0.0f) {
+      hangiFeed = 5;
+      spawnMilk(transform().position());
+      timer = 0.0f;
+      GameData::Satilansut = GameData::Satilansut + 1;
+      GameData::Sutsayisi = GameData::Sutsayisi - 1;
+      GameData::Money = GameData::Money + kMoneyPerBottle;
+      GameData::Levelmoney = GameData::Levelmoney + kMoneyPerBottle;
+    }
+  }
+}
+
+void PlayerController::onTriggerExit(otlak::Collider& other) {
+  const GameObject& zone = other.gameObject();
+  if (zone.compareTag("UpgradeArea")) {
+    need(slider, "slider").setActive(true);
+    upgradeAcik = false;
+    need(upgradePage, "upgradePage").setActive(false);
+  }
+  for (const Pen& pen : kPens) {
+    if (!zone.compareTag(pen.zoneTag)) continue;
+    timer = 0.0f;
+    hangiFeed = 0;
+    cancelInvoke("gidecekOtSpawn");
+    cancelInvoke("gidecekOtSpawn1");
+    invokeBasladi = false;
+  }
+  // Bottles already flying keep going to the sell car until sellexit runs.
+  if (zone.compareTag("SellArea")) invoke("sellexit", 2.5f);
+}
+
+void PlayerController::onTriggerEnter(otlak::Collider& other) {
+  const GameObject& zone = other.gameObject();
+  if (zone.compareTag("NextArea")) levelChange(1, 2, "level2");
+  if (zone.compareTag("NextArea2")) levelChange(2, 1, "level1");
+}
+
+// The per-level reset, in its fixed order. The load is only requested here (it happens at the
+// start of the next frame), so the reset below always runs; the store is committed at once so a
+// crash right after the switch still boots into the new level with the reset values.
+void PlayerController::levelChange(int fromLevel, int toLevel, const char* levelName) {
+  levelGecteMi = true;
+  if (GameData::Level == fromLevel) {
+    SahneScripts::gerekliYem = 100;
+    GameData::Level = toLevel;
+    engine().loadLevel(levelName);
+  }
+  SahneScripts::taskPageAcikMi = false;
+  GameData::Hayvan1 = SahneScripts::gerekliYem;
+  GameData::Hayvan2 = SahneScripts::gerekliYem;
+  GameData::Hayvan3 = SahneScripts::gerekliYem;
+  GameData::Hayvan4 = SahneScripts::gerekliYem;
+  GameData::Otsayisi = 0.0f;
+  GameData::Sutsayisi = 0.0f;
+  GameData::Satilansut = 0;
+  GameData::Levelmoney = 0;
+  GameData::Levelotsayisi = 0.0f;
+  GameData::Sut1 = 0;
+  GameData::Sut2 = 0;
+  GameData::Sut3 = 0;
+  GameData::Sut4 = 0;
+  GameData::Mevcuttasksayisi = 3;
+  GameData::Task1acildi = 0;
+  GameData::Task1mevcut = 0;
+  GameData::Odul1alindi = 0;
+  GameData::Task2acildi = 0;
+  GameData::Task2mevcut = 0;
+  GameData::Odul2alindi = 0;
+  GameData::Task3acildi = 0;
+  GameData::Task3mevcut = 0;
+  GameData::Odul3alindi = 0;
+  engine().settings().commit();
+}
+
+// ---- called by name ----
+
+void PlayerController::gidecekOtSpawn() { launchPieces(0, 1, gidecekOtSpawnOldu); }
+
+void PlayerController::gidecekOtSpawn1() { launchPieces(3, 2, gidecekOtSpawnOldu1); }
+
+// Clones the pair once per level, afterwards only moves, re-aims and reactivates its visible pieces.
+void PlayerController::launchPieces(int first, int second, bool& cloned) {
+  if (gidecekOtlar.size() < 4)
+    throw std::runtime_error("PlayerController.gidecekOtlar needs four slots, has " +
+                             std::to_string(gidecekOtlar.size()));
+  auto launchPoint = [this] { return transform().position() + kPieceLaunchOffset; };
+  auto piece = [this](int slot) -> GameObject& {
+    GameObject* holder = gidecekOtlar[static_cast<std::size_t>(slot)].get();
+    if (!holder) throw std::runtime_error("feed-grass slot " + std::to_string(slot) + " is empty or destroyed");
+    otlak::Transform* child = holder->transform().child(0);
+    if (!child) throw std::runtime_error("feed-grass piece " + holder->path() + " has no child 0");
+    return child->gameObject();
+  };
+  if (cloned) {
+    piece(first).transform().setPosition(launchPoint());
+    piece(second).transform().setPosition(launchPoint());
+    piece(second).setActive(true);
+    piece(first).setActive(true);
+  } else {
+    gidecekOtlar[static_cast<std::size_t>(first)] =
+        scene().instantiate(gidecekOt, launchPoint(), otlak::kIdentityRotation).ref();
+    gidecekOtlar[static_cast<std::size_t>(second)] =
+        scene().instantiate(gidecekOt, launchPoint(), otlak::kIdentityRotation).ref();
+    cloned = true;
+  }
+  const int r1 = random().range(14, 60);
+  const int r2 = random().range(14, 60);
+  piece(first).transform().setLocalEulerAngles(Vec3(0.0f, static_cast<float>(r1), 0.0f));
+  piece(second).transform().setLocalEulerAngles(Vec3(0.0f, static_cast<float>(r2), 0.0f));
+}
+
+void PlayerController::upgradeXButton() {
+  need(slider, "slider").setActive(true);
+  need(upgradePage, "upgradePage").setActive(false);
+  upgradeAcik = true;
+}
+
 void PlayerController::sellexit() { hangiFeed = 0; }
 
-void PlayerController::levelChange(int, int, const char*) {}
-void PlayerController::launchPieces(int, int, bool&) {}
-void PlayerController::spawnMilk(const otlak::Vec3&) {}
+void PlayerController::spawnMilk(const Vec3& position) {
+  KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"].Spawn("Milk", position, kBottleRotation);
+}

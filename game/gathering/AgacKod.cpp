@@ -1,0 +1,82 @@
+#include "game/gathering/AgacKod.h"
+
+#include <stdexcept>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/level/Registry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "game/state/GameData.h"
+
+using otlak::GameObject;
+using otlak::Vec3;
+
+OTLAK_REGISTER(registerAgacKod) {
+  registry.add<AgacKod>("AgacKod")
+      .field("agacpref", &AgacKod::agacpref)
+      .method("ilkNesneGecik", &AgacKod::ilkNesneGecik)
+      .method("ikinciNesneGecik", &AgacKod::ikinciNesneGecik);
+}
+
+namespace {
+bool bagNotFull() { return GameData::Otsayisi < static_cast<float>(GameData::Cantalimit); }
+
+otlak::BoxCollider& boxOf(GameObject& obj) {
+  auto* box = obj.getComponent<otlak::BoxCollider>();
+  if (!box) throw std::runtime_error("the tree stage " + obj.path() + " has no BoxCollider");
+  return *box;
+}
+}  // namespace
+
+otlak::Transform& AgacKod::stage(int index) const {
+  GameObject* root = agacParent.get();
+  if (!root) throw std::runtime_error("the tree stage " + gameObject().path() + " has no tree root");
+  otlak::Transform* t = root->transform().child(index);
+  if (!t) throw std::runtime_error("the tree " + root->path() + " has no stage " + std::to_string(index));
+  return *t;
+}
+
+void AgacKod::onTriggerEnter(otlak::Collider& other) {
+  if (!bagNotFull() || !other.gameObject().compareTag("Balta")) return;
+  otlak::Transform* parent = transform().parent();
+  agacParent = parent ? parent->gameObject().ref() : otlak::ObjectRef();
+  auto ownAnimator = [this]() -> otlak::Animator& {
+    auto* a = gameObject().getComponent<otlak::Animator>();
+    if (!a) throw std::runtime_error("the tree stage " + gameObject().path() + " has no Animator");
+    return *a;
+  };
+  // The stages as they are now; switches still scheduled do not count.
+  if (stage(1).gameObject().activeSelf()) {
+    ownAnimator().setEnabled(true);
+    invoke("ikinciNesneGecik", 0.35f);
+    GameData::Otsayisi = GameData::Otsayisi + 1;
+  }
+  if (stage(0).gameObject().activeSelf()) {
+    ownAnimator().setEnabled(true);
+    invoke("ilkNesneGecik", 0.4f);
+    GameData::Otsayisi = GameData::Otsayisi + 1;
+  }
+  const int r = random().range(0, 180);
+  GameObject& clone = scene().instantiate(agacpref, other.gameObject().transform().position(), otlak::kIdentityRotation);
+  o = clone.ref();
+  clone.transform().setLocalEulerAngles(Vec3(-90.0f, static_cast<float>(r), 0.0f));
+}
+
+void AgacKod::ilkNesneGecik() {
+  GameObject& first = stage(0).gameObject();
+  GameObject& second = stage(1).gameObject();
+  first.setActive(false);
+  second.setActive(true);
+  boxOf(second).setEnabled(true);
+  boxOf(first).setEnabled(false);
+}
+
+void AgacKod::ikinciNesneGecik() {
+  GameObject& second = stage(1).gameObject();
+  GameObject& last = stage(2).gameObject();
+  second.setActive(false);
+  last.setActive(true);
+  boxOf(second).setEnabled(false);
+}

@@ -1,0 +1,51 @@
+#include "game/gathering/GrassKod.h"
+
+#include <stdexcept>
+
+#include "engine/anim/Animator.h"
+#include "engine/level/Registry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "game/pool/KobbelManager.h"
+
+using otlak::Vec3;
+
+OTLAK_REGISTER(registerGrassKod) {
+  registry.add<GrassKod>("GrassKod")
+      .dumpOnly("kesildi", [](const GrassKod& g) { return g.kesildiValue(); })
+      .method("ilkNesneGecik", &GrassKod::ilkNesneGecik)
+      .method("ikinciNesneGecik", &GrassKod::ikinciNesneGecik);
+}
+
+void GrassKod::onEnable() {
+  auto* anim = gameObject().getComponent<otlak::Animator>();
+  if (!anim) throw std::runtime_error("the tuft " + gameObject().path() + " has no Animator");
+  anim->setEnabled(false);  // the axe's hit switches it on
+  kesildi = false;
+}
+
+void GrassKod::onTriggerEnter(otlak::Collider& other) {
+  if (!other.gameObject().compareTag("Balta")) return;
+  auto* box = gameObject().getComponent<otlak::BoxCollider>();
+  const bool live = box && box->enabled();
+  if (gameObject().compareTag("Agac") && live && !kesildi) {
+    invoke("ilkNesneGecik", 0.4f);
+    kesildi = true;
+  }
+  if (gameObject().compareTag("Short") && !kesildi && live) {
+    invoke("ikinciNesneGecik", 0.3f);
+    kesildi = true;
+  }
+}
+
+void GrassKod::ilkNesneGecik() {
+  const Vec3 euler = transform().eulerAngles();
+  KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"].Spawn(
+      "Short", transform().position(), Vec3(kShortTuftPitch, euler.y, euler.z));
+  scene().destroy(gameObject());  // tall tufts are not pooled
+}
+
+void GrassKod::ikinciNesneGecik() {
+  KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"].Despawn("Short", gameObject());
+}

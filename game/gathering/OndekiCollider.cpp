@@ -1,0 +1,99 @@
+#include "game/gathering/OndekiCollider.h"
+
+#include <stdexcept>
+
+#include "engine/anim/Animator.h"
+#include "engine/level/Registry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/GameObject.h"
+#include "game/player/PlayerController.h"
+#include "game/state/GameData.h"
+
+OTLAK_REGISTER(registerOndekiCollider) {
+  registry.add<OndekiCollider>("OndekiCollider")
+      .field("balta", &OndekiCollider::balta)
+      .field("baltasap", &OndekiCollider::baltasap)
+      .field("stickman", &OndekiCollider::stickman)
+      .field("agac", &OndekiCollider::agac)
+      .dumpOnly("vuruyorMu", [](const OndekiCollider& c) { return c.vuruyorMuValue(); })
+      .dumpOnly("vuruyorMuBalik", [](const OndekiCollider& c) { return c.vuruyorMuBalikValue(); })
+      .dumpOnly("hangiCiftlik", [](const OndekiCollider& c) { return c.hangiCiftlikValue(); });
+}
+
+namespace {
+bool bagNotFull() { return GameData::Otsayisi < static_cast<float>(GameData::Cantalimit); }
+}  // namespace
+
+void OndekiCollider::start() {
+  vuruyorMu = false;
+  vuruyorMuBalik = false;
+}
+
+void OndekiCollider::switchOffTool() {
+  otlak::GameObject* tool = baltasap.get();
+  if (!tool) throw std::runtime_error("OndekiCollider.baltasap is not set (or its object was destroyed)");
+  auto* box = tool->getComponent<otlak::BoxCollider>();
+  if (!box) throw std::runtime_error("OndekiCollider.baltasap " + tool->path() + " has no BoxCollider");
+  box->setEnabled(false);
+}
+
+void OndekiCollider::onTriggerStay(otlak::Collider& other) {
+  if (!bagNotFull() || PlayerController::kosuyorMu) return;  // raised flags stay raised
+  otlak::GameObject& target = other.gameObject();
+  if (target.compareTag("Agac") || target.compareTag("Short")) {
+    hangiCiftlik = 1;
+    agac = target.ref();
+    vuruyorMu = true;
+  }
+  if (target.compareTag("Havuz")) {
+    hangiCiftlik = 2;
+    agac = target.ref();
+    vuruyorMuBalik = true;
+  }
+}
+
+void OndekiCollider::onTriggerExit(otlak::Collider& other) {
+  const otlak::GameObject& target = other.gameObject();
+  if (target.compareTag("Agac") || target.compareTag("Short")) {
+    vuruyorMu = false;
+    switchOffTool();
+  }
+  if (target.compareTag("Havuz")) {
+    vuruyorMuBalik = false;
+    switchOffTool();
+  }
+}
+
+void OndekiCollider::update() {
+  otlak::GameObject* model = stickman.get();
+  if (!model) throw std::runtime_error("OndekiCollider.stickman is not set (or its object was destroyed)");
+  auto* animator = model->getComponent<otlak::Animator>();
+  if (!animator) throw std::runtime_error("OndekiCollider.stickman " + model->path() + " has no Animator");
+  // The values of the previous frame and the physics steps since: a flag cleared below reaches
+  // the animation one frame later.
+  animator->setBool("vuracakmi", vuruyorMu);
+  animator->setBool("fishing", vuruyorMuBalik);
+
+  if (bagNotFull()) {
+    if (!vuruyorMu) switchOffTool();
+    if (otlak::GameObject* target = agac.get()) {
+      if (!target->activeSelf()) {  // a tuft returned to the pool, a tree stage replaced
+        switchOffTool();
+        vuruyorMu = false;
+        vuruyorMuBalik = false;
+      }
+      if (hangiCiftlik == 2) {
+        auto* sphere = target->getComponent<otlak::SphereCollider>();
+        if (!sphere) throw std::runtime_error("the pond " + target->path() + " has no SphereCollider");
+        if (!sphere->enabled()) vuruyorMuBalik = false;  // the pond is depleted
+      }
+    } else {  // never set, or destroyed (a tall tuft once cut)
+      vuruyorMu = false;
+      vuruyorMuBalik = false;
+    }
+  } else {
+    vuruyorMu = false;
+    vuruyorMuBalik = false;
+  }
+}
