@@ -9,6 +9,22 @@
 #include "app/Session.h"
 #include "engine/input/InputTimeline.h"
 #include "engine/level/LevelError.h"
+#include "render/RunDrawing.h"
+
+namespace otlak::app {
+
+namespace {
+RunDrawing gRunDrawing;
+}  // namespace
+
+bool setRunDrawing(const RunDrawing& drawing) {
+  gRunDrawing = drawing;
+  return true;
+}
+
+const RunDrawing& runDrawing() { return gRunDrawing; }
+
+}  // namespace otlak::app
 
 namespace {
 
@@ -21,16 +37,30 @@ struct RunOptions {
   std::string dump;
   std::optional<std::string> dataDir;
   bool quiet = false;
+  std::string capture;                   // PNG of one frame, drawn offscreen
+  std::optional<long long> captureFrame;  // after this many frames; default: the last
 };
 
 const char* kUsage =
     "otlak run --level NAME --frames N [--dt S] [--seed N] [--input timeline.json] [--dump out.json] "
-    "[--data-dir DIR]";
+    "[--data-dir DIR] [--capture out.png [--capture-frame N]]";
 
 int runHeadless(const RunOptions& o) {
   using namespace otlak;
   if (!Engine::validLevelName(o.level))
     return app::badArgument("--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
+  if (o.captureFrame && o.capture.empty())
+    return app::badArgument("--capture-frame needs --capture out.png", kUsage);
+  const long long captureAt = o.captureFrame.value_or(o.frames);
+  if (!o.capture.empty() && captureAt > o.frames)
+    return app::badArgument("--capture-frame " + std::to_string(captureAt) + " is after the last frame (" +
+                                std::to_string(o.frames) + ")",
+                            kUsage);
+  const app::RunDrawing& drawing = app::runDrawing();
+  if (!o.capture.empty() && !drawing.captureFrame) {
+    std::fprintf(stderr, "otlak: --capture: this build has no renderer (install the GL packages with tools/install-deps)\n");
+    return 1;
+  }
   InputTimeline timeline;
   if (!o.input.empty()) {
     try {
@@ -48,13 +78,25 @@ int runHeadless(const RunOptions& o) {
   }
   if (timeline.hasScreen()) engine->input().setScreen(timeline.screen());
   engine->setInputSource(&timeline);
+  if (drawing.attach) drawing.attach(*engine);
   try {
     engine->loadLevelNow(o.level);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "otlak: could not load level \"%s\": %s\n", o.level.c_str(), e.what());
     return 1;
   }
-  for (long long i = 0; i < o.frames; ++i) engine->frame(static_cast<float>(o.dt));
+  auto capture = [&]() -> bool {
+    std::string why;
+    if (drawing.captureFrame(*engine, o.capture, why)) return true;
+    std::fprintf(stderr, "otlak: --capture: %s\n", why.c_str());
+    return false;
+  };
+  if (!o.capture.empty() && captureAt == 0 && !capture()) return 1;
+  for (long long i = 0; i < o.frames; ++i) {
+    engine->frame(static_cast<float>(o.dt));
+    if (drawing.afterFrame) drawing.afterFrame(*engine);
+    if (!o.capture.empty() && i + 1 == captureAt && !capture()) return 1;
+  }
   const nlohmann::json d = engine->dump();
   if (!o.dump.empty()) {
     std::ofstream out(o.dump);
@@ -83,5 +125,8 @@ OTLAK_APP_COMMAND(setupRun) {
   cmd->add_option("--dump", opts->dump, "Write the final state as JSON here");
   cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings and screenshots");
   cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
+  cmd->add_option("--capture", opts->capture, "Draw one frame offscreen and write it to this PNG");
+  cmd->add_option("--capture-frame", opts->captureFrame, "Frame to draw for --capture (default: the last)")
+      ->check(otlak::app::wholeNumber);
   cmd->callback([opts, &exitCode] { exitCode = runHeadless(*opts); });
 }

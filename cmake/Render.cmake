@@ -1,0 +1,39 @@
+# The window and the OpenGL ES 3.0 renderer. Optional: when a library is missing the build goes on
+# without `otlak play`, and headless runs are unchanged.
+
+find_package(glfw3 3.3 QUIET)
+pkg_check_modules(OTLAK_EGL QUIET IMPORTED_TARGET egl)
+pkg_check_modules(OTLAK_GLES QUIET IMPORTED_TARGET glesv2)
+pkg_check_modules(OTLAK_IMGUI QUIET IMPORTED_TARGET imgui)
+find_path(OTLAK_STB_DIR stb_image_write.h PATH_SUFFIXES stb)
+
+set(_otlak_render_missing "")
+if(NOT glfw3_FOUND)
+  list(APPEND _otlak_render_missing "GLFW 3 (libglfw3-dev)")
+endif()
+if(NOT OTLAK_EGL_FOUND)
+  list(APPEND _otlak_render_missing "EGL (libegl-dev)")
+endif()
+if(NOT OTLAK_GLES_FOUND)
+  list(APPEND _otlak_render_missing "OpenGL ES (libgles-dev)")
+endif()
+if(NOT OTLAK_IMGUI_FOUND)
+  list(APPEND _otlak_render_missing "Dear ImGui (libimgui-dev)")
+endif()
+if(NOT OTLAK_STB_DIR)
+  list(APPEND _otlak_render_missing "stb_image_write (libstb-dev)")
+endif()
+if(_otlak_render_missing)
+  string(REPLACE ";" ", " _otlak_render_missing "${_otlak_render_missing}")
+  message(WARNING "otlak: building without the window and renderer; missing ${_otlak_render_missing} (run tools/install-deps)")
+  return()
+endif()
+
+# An object library, like the engine: the play command and the run hooks register themselves.
+file(GLOB OTLAK_RENDER_SOURCES CONFIGURE_DEPENDS render/*.cpp platform/*.cpp)
+add_library(otlak_render OBJECT ${OTLAK_RENDER_SOURCES})
+target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
+target_include_directories(otlak_render SYSTEM PUBLIC ${OTLAK_STB_DIR} ${OTLAK_IMGUI_INCLUDE_DIRS})
+target_link_libraries(otlak_render PUBLIC otlak_engine CLI11::CLI11 glfw PkgConfig::OTLAK_EGL
+  PkgConfig::OTLAK_GLES PkgConfig::OTLAK_IMGUI ${CMAKE_DL_LIBS})
+target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)

@@ -1,0 +1,107 @@
+#include "platform/GameWindow.h"
+
+#include <GLFW/glfw3.h>
+#include <GLES3/gl3.h>
+
+#include <string>
+
+#include "platform/GlfwInputSource.h"
+
+namespace otlak::platform {
+
+namespace {
+
+std::string gLastGlfwError;
+
+void onGlfwError(int code, const char* text) {
+  gLastGlfwError = std::string(text ? text : "unknown") + " (GLFW error " + std::to_string(code) + ")";
+}
+
+GameWindow* owner(GLFWwindow* w) { return static_cast<GameWindow*>(glfwGetWindowUserPointer(w)); }
+
+GLFWwindow* createWindow(const WindowDef& def, bool eglContext) {
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_CREATION_API, eglContext ? GLFW_EGL_CONTEXT_API : GLFW_NATIVE_CONTEXT_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_VISIBLE, def.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_SAMPLES, 4);
+  GLFWmonitor* monitor = nullptr;
+  int width = def.width, height = def.height;
+  if (def.fullscreen) {
+    monitor = glfwGetPrimaryMonitor();
+    if (const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr) {
+      width = mode->width;
+      height = mode->height;
+    }
+  }
+  return glfwCreateWindow(width, height, def.title.c_str(), monitor, nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& error) {
+  glfwSetErrorCallback(onGlfwError);
+  gLastGlfwError.clear();
+  if (!glfwInit()) {
+    error = "cannot open a window: " + (gLastGlfwError.empty() ? std::string("GLFW failed to start") : gLastGlfwError) +
+            " (is there a display? set DISPLAY or WAYLAND_DISPLAY, or use `otlak run` headless)";
+    return nullptr;
+  }
+  // EGL first: the renderer links libGLESv2, which EGL contexts serve on every Mesa driver.
+  GLFWwindow* w = createWindow(def, true);
+  std::string eglError = gLastGlfwError;
+  if (!w) {
+    gLastGlfwError.clear();
+    w = createWindow(def, false);
+  }
+  if (!w) {
+    error = "cannot create a window with OpenGL ES 3.0: " + eglError +
+            (gLastGlfwError.empty() ? "" : "; " + gLastGlfwError);
+    glfwTerminate();
+    return nullptr;
+  }
+  std::unique_ptr<GameWindow> gw(new GameWindow());
+  gw->window_ = w;
+  gw->input_ = std::make_unique<GlfwInputSource>(w);
+  glfwSetWindowUserPointer(w, gw.get());
+  glfwMakeContextCurrent(w);
+  glfwSwapInterval(1);
+  glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
+    owner(win)->input().mouseButton(button, action);
+  });
+  glfwSetCursorPosCallback(w, [](GLFWwindow* win, double x, double y) { owner(win)->input().cursorMoved(x, y); });
+  glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int) { owner(win)->input().key(key, action); });
+  glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
+    if (!focused) owner(win)->input().focusLost();
+  });
+  glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
+    GameWindow* self = owner(win);
+    if (iconified) self->input().focusLost();
+    if (self->onIconify) self->onIconify(iconified != 0);
+  });
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  gw->description_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
+  return gw;
+}
+
+GameWindow::~GameWindow() {
+  if (window_) glfwDestroyWindow(window_);
+  glfwTerminate();
+}
+
+void GameWindow::pollEvents() { glfwPollEvents(); }
+void GameWindow::waitEvents(double seconds) { glfwWaitEventsTimeout(seconds); }
+bool GameWindow::shouldClose() const { return glfwWindowShouldClose(window_) != 0; }
+void GameWindow::requestClose() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+void GameWindow::swapBuffers() { glfwSwapBuffers(window_); }
+double GameWindow::time() const { return glfwGetTime(); }
+bool GameWindow::iconified() const { return glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0; }
+
+void GameWindow::framebufferSize(int& width, int& height) const { glfwGetFramebufferSize(window_, &width, &height); }
+
+}  // namespace otlak::platform

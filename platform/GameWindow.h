@@ -1,0 +1,55 @@
+#pragma once
+// The desktop window: a GLFW window with an OpenGL ES 3.0 context (through EGL where GLFW offers
+// it), portrait by default, resizable or fullscreen. Owns GLFW for its lifetime: one window per
+// process. Events reach the window's GlfwInputSource and its iconify callback.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct GLFWwindow;
+
+namespace otlak::platform {
+
+class GlfwInputSource;
+
+struct WindowDef {
+  int width = 540;        // window size in screen coordinates (ignored when fullscreen)
+  int height = 960;
+  bool fullscreen = false;  // the primary monitor at its current video mode
+  bool visible = true;
+  std::string title = "Otlak";
+};
+
+class GameWindow {
+ public:
+  // Opens the window and makes its context current; null with the reason in `error` (no display,
+  // no OpenGL ES 3.0). Never exits the process.
+  static std::unique_ptr<GameWindow> open(const WindowDef& def, std::string& error);
+  ~GameWindow();  // closes the window and terminates GLFW
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // ---- the loop ----
+  void pollEvents();                 // dispatches pending events to the input source and callbacks
+  void waitEvents(double seconds);   // sleeps until an event arrives or the time passes
+  bool shouldClose() const;          // the user closed the window (or requestClose() was called)
+  void requestClose();
+  void swapBuffers();
+  double time() const;               // seconds since GLFW started (monotonic)
+
+  // ---- state ----
+  void framebufferSize(int& width, int& height) const;  // pixels of the default framebuffer
+  bool iconified() const;
+  std::function<void(bool iconified)> onIconify;        // called from pollEvents/waitEvents
+  GlfwInputSource& input() { return *input_; }
+  const std::string& description() const { return description_; }  // GL renderer / version
+
+ private:
+  GameWindow() = default;
+  GLFWwindow* window_ = nullptr;
+  std::unique_ptr<GlfwInputSource> input_;
+  std::string description_;
+};
+
+}  // namespace otlak::platform

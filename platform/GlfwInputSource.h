@@ -1,0 +1,42 @@
+#pragma once
+// Feeds the engine's input from a GLFW window: the left mouse button (or an emulated touch) is the
+// finger, and Delete, S and A are the game's keys. Events are queued as GLFW delivers them and
+// replayed in order at the engine's input step, so a click inside one frame still counts as a press
+// and a release. Positions are framebuffer pixels with the origin bottom-left.
+
+#include <vector>
+
+#include "engine/input/Input.h"
+
+struct GLFWwindow;
+
+namespace otlak::platform {
+
+class GlfwInputSource : public InputSource {
+ public:
+  explicit GlfwInputSource(GLFWwindow* window);  // not owned; GameWindow forwards its callbacks here
+
+  // ---- InputSource ----
+  void feed(Input& input, long long frame) override;  // replays the queue; sets the screen size
+
+  // ---- from GLFW callbacks ----
+  void mouseButton(int button, int action);
+  void cursorMoved(double x, double y);  // window coordinates, origin top-left
+  void key(int key, int action);
+  void focusLost();  // lifts the finger, so steering never sticks after alt-tab
+
+ private:
+  enum class Kind { Down, Move, Up, Key };
+  struct Event {
+    Kind kind;
+    Vec2 position;
+    Key key = Key::A;
+  };
+  Vec2 toPixels(double x, double y) const;  // window coordinates to framebuffer pixels, y up
+
+  GLFWwindow* window_;
+  std::vector<Event> queue_;
+  bool down_ = false;
+};
+
+}  // namespace otlak::platform

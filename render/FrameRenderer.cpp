@@ -1,0 +1,61 @@
+#include "render/FrameRenderer.h"
+
+namespace otlak::render {
+
+std::unique_ptr<FrameRenderer> FrameRenderer::create(const std::filesystem::path& assetsDir, std::string& error,
+                                                     std::string& warning) {
+  std::unique_ptr<FrameRenderer> r(new FrameRenderer());
+  r->scene_ = SceneRenderer::create(error);
+  if (!r->scene_) return nullptr;
+  r->hud_ = HudRenderer::create(assetsDir / "fonts" / "DejaVuSans.ttf", error, warning);
+  if (!r->hud_) return nullptr;
+  return r;
+}
+
+FrameRenderer::~FrameRenderer() = default;
+
+void FrameRenderer::render(Engine& engine, int width, int height) {
+  collector_.collect(engine, width, height, frame_);
+  draw(frame_, width, height);
+}
+
+void FrameRenderer::draw(const RenderScene& scene, int width, int height) {
+  scene_->draw(scene, width, height);
+  stats_.scene = scene_->stats();
+  // The HUD was laid out for the screen; a bigger target (a supersized screenshot) scales it up.
+  const float scale = scene.screenWidth > 0 ? static_cast<float>(width) / static_cast<float>(scene.screenWidth) : 1.0f;
+  stats_.hudDrawCalls = hud_->draw(scene.hud, scale, width, height);
+}
+
+bool FrameRenderer::bindOffscreen(int width, int height, std::string& error) {
+  if (!offscreen_ || offscreen_->width() != width || offscreen_->height() != height) {
+    offscreen_.reset();
+    offscreen_ = Framebuffer::create(width, height, error);
+    if (!offscreen_) return false;
+  }
+  offscreen_->bind();
+  return true;
+}
+
+bool FrameRenderer::renderImage(Engine& engine, int width, int height, Image& out, std::string& error) {
+  collector_.collect(engine, width, height, frame_);
+  return drawImage(frame_, width, height, out, error);
+}
+
+bool FrameRenderer::drawImage(const RenderScene& scene, int width, int height, Image& out, std::string& error) {
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  if (!bindOffscreen(width, height, error)) return false;
+  draw(scene, width, height);
+  out = offscreen_->read();
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  if (std::string e = takeGlErrors(); !e.empty()) {
+    error = "drawing a " + std::to_string(width) + " x " + std::to_string(height) + " picture: " + e;
+    return false;
+  }
+  // A huge screenshot should not stay in memory after it is written.
+  if (static_cast<long long>(width) * height > 4096LL * 4096LL) offscreen_.reset();
+  return true;
+}
+
+}  // namespace otlak::render

@@ -1,0 +1,61 @@
+#pragma once
+// One whole frame on screen or offscreen: the 3D pass, then the HUD and GUI pass on top. The
+// window, screenshots and headless captures all draw through this. Needs the GL context current
+// for its whole life.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "render/Framebuffer.h"
+#include "render/HudRenderer.h"
+#include "render/RenderScene.h"
+#include "render/SceneCollector.h"
+#include "render/SceneRenderer.h"
+
+namespace otlak {
+class Engine;
+}
+
+namespace otlak::render {
+
+struct FrameStats {
+  SceneStats scene;
+  int hudDrawCalls = 0;
+  int drawCalls() const { return scene.drawCalls + hudDrawCalls; }
+};
+
+class FrameRenderer {
+ public:
+  // Compiles the shaders and bakes the font from assetsDir/fonts. Null with the reason in `error`;
+  // a font problem is only a `warning` (the built-in font is used).
+  static std::unique_ptr<FrameRenderer> create(const std::filesystem::path& assetsDir, std::string& error,
+                                               std::string& warning);
+  ~FrameRenderer();
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+  // ---- drawing into the bound framebuffer (width x height pixels) ----
+  void render(Engine& engine, int width, int height);          // the engine's current frame
+  void draw(const RenderScene& scene, int width, int height);  // a prepared scene
+
+  // ---- offscreen, read back (top row first) ----
+  bool renderImage(Engine& engine, int width, int height, Image& out, std::string& error);
+  bool drawImage(const RenderScene& scene, int width, int height, Image& out, std::string& error);
+
+  const FrameStats& stats() const { return stats_; }  // of the last frame drawn
+  SceneCollector& collector() { return collector_; }
+
+ private:
+  FrameRenderer() = default;
+  bool bindOffscreen(int width, int height, std::string& error);
+
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<HudRenderer> hud_;
+  std::unique_ptr<Framebuffer> offscreen_;  // kept while the size stays the same
+  SceneCollector collector_;
+  RenderScene frame_;  // reused every frame
+  FrameStats stats_;
+};
+
+}  // namespace otlak::render

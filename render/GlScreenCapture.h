@@ -1,0 +1,56 @@
+#pragma once
+// The engine's screen capture drawn for real: each request renders the frame offscreen at
+// supersize x the screen size and writes a PNG at the requested path (a relative path is relative
+// to the working folder). Requests made during a frame are written by service() after it, so the
+// picture is the finished frame. A supersize below 1 counts as 1. Outcomes go to the engine log.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/ScreenCapture.h"
+
+namespace otlak {
+class Engine;
+}
+
+namespace otlak::platform {
+class OffscreenGlContext;
+}
+
+namespace otlak::render {
+
+class FrameRenderer;
+
+class GlScreenCapture : public ScreenCapture {
+ public:
+  // Draws with `renderer` (not owned, outlives this); its context must be current in service().
+  GlScreenCapture(Engine& engine, FrameRenderer& renderer);
+  // Opens its own offscreen context and renderer on the first picture (headless runs).
+  explicit GlScreenCapture(Engine& engine);
+  ~GlScreenCapture() override;
+
+  void capture(const std::string& fileName, int supersize) override;  // queued for service()
+  void service();  // writes every queued picture; call after the frame (and after drawing it)
+  // Draws and writes one picture at once; false with the reason in `error`.
+  bool captureNow(const std::string& fileName, int supersize, std::string& error);
+  std::size_t pending() const { return queue_.size(); }
+
+  static constexpr long long kMaxPixels = 100'000'000;  // larger pictures are refused, not attempted
+
+ private:
+  struct Request {
+    std::string fileName;
+    int supersize;
+  };
+  bool ready(std::string& error);  // a renderer with its context current
+
+  Engine* engine_;
+  FrameRenderer* renderer_ = nullptr;
+  std::unique_ptr<platform::OffscreenGlContext> context_;
+  std::unique_ptr<FrameRenderer> ownRenderer_;
+  std::string unavailable_;  // why the offscreen context failed; not tried again
+  std::vector<Request> queue_;
+};
+
+}  // namespace otlak::render

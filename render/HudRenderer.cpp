@@ -1,0 +1,233 @@
+#include "render/HudRenderer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "render/ImGuiGles3.h"
+
+namespace otlak::render {
+
+namespace {
+
+// Baked sizes: text at any size is drawn from the next larger one, so it is scaled down, not up.
+constexpr float kBakedSizes[] = {20.0f, 40.0f, 80.0f};
+// Basic Latin, Latin-1 and Latin Extended-A (Turkish letters), dashes, quotes, ellipsis.
+const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2013, 0x2026, 0};
+
+ImU32 toColor(Vec4 c) {
+  auto b = [](float v) { return static_cast<int>(std::lround(clamp01(v) * 255.0f)); };
+  return IM_COL32(b(c.x), b(c.y), b(c.z), b(c.w));
+}
+
+bool looksLikeFont(const std::vector<char>& d) {
+  if (d.size() < 12) return false;
+  const auto* u = reinterpret_cast<const unsigned char*>(d.data());
+  return (u[0] == 0 && u[1] == 1 && u[2] == 0 && u[3] == 0) || std::memcmp(u, "true", 4) == 0 ||
+         std::memcmp(u, "OTTO", 4) == 0;
+}
+
+struct Line {
+  const char* begin;
+  const char* end;
+  float width;
+};
+
+// Breaks text into lines at newlines and, when wrapWidth > 0, at word boundaries.
+std::vector<Line> layoutLines(ImFont* font, float size, const std::string& text, float wrapWidth) {
+  std::vector<Line> lines;
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  const float scale = size / font->FontSize;
+  while (p <= end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* lineEnd = nl ? nl : end;
+    const char* s = p;
+    do {
+      const char* e = lineEnd;
+      if (wrapWidth > 0.0f) {
+        e = font->CalcWordWrapPositionA(scale, s, lineEnd, wrapWidth);
+        if (e == s && s < lineEnd) ++e;  // a single glyph wider than the box still moves on
+      }
+      const char* trimmed = e;
+      while (trimmed > s && trimmed[-1] == ' ') --trimmed;
+      lines.push_back({s, trimmed, font->CalcTextSizeA(size, FLT_MAX, 0.0f, s, trimmed).x});
+      s = e;
+      while (s < lineEnd && *s == ' ') ++s;
+    } while (s < lineEnd);
+    if (!nl) break;
+    p = nl + 1;
+  }
+  return lines;
+}
+
+void drawText(ImDrawList& dl, ImFont* font, const HudItem& item, float scale) {
+  if (item.text.empty()) return;
+  const float size = item.fontSize * scale;
+  if (size < 1.0f) return;
+  const float x = item.rect.x * scale, y = item.rect.y * scale, w = item.rect.w * scale, h = item.rect.h * scale;
+  const std::vector<Line> lines = layoutLines(font, size, item.text, item.wrap && w > 0.0f ? w : 0.0f);
+  const float lineHeight = size;  // the font's own line spacing at this size
+  const float total = lineHeight * static_cast<float>(lines.size());
+  float top = y;
+  if (item.valign == HudVAlign::Middle) top = y + (h - total) * 0.5f;
+  if (item.valign == HudVAlign::Bottom) top = y + h - total;
+  const ImU32 col = toColor(item.color);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    float left = x;
+    if (item.align == HudAlign::Center) left = x + (w - l.width) * 0.5f;
+    if (item.align == HudAlign::Right) left = x + w - l.width;
+    dl.AddText(font, size, ImVec2(std::round(left), std::round(top + lineHeight * static_cast<float>(i))), col, l.begin, l.end);
+  }
+}
+
+void drawShape(ImDrawList& dl, HudShape shape, ImVec2 a, ImVec2 b, ImU32 col) {
+  const float w = b.x - a.x, h = b.y - a.y;
+  const ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+  switch (shape) {
+    case HudShape::Plain:
+      dl.AddRectFilled(a, b, col);
+      break;
+    case HudShape::Rounded:
+      dl.AddRectFilled(a, b, col, std::min(w, h) * 0.25f);
+      break;
+    case HudShape::Circle: {
+      // An ellipse filling the rectangle.
+      constexpr int n = 40;
+      for (int i = 0; i < n; ++i) {
+        const float t = 2.0f * 3.14159265f * static_cast<float>(i) / n;
+        dl.PathLineTo(ImVec2(c.x + std::cos(t) * w * 0.5f, c.y + std::sin(t) * h * 0.5f));
+      }
+      dl.PathFillConvex(col);
+      break;
+    }
+    case HudShape::Star: {
+      // Five points, one straight up; drawn as triangles from the centre (a star is not convex).
+      ImVec2 p[10];
+      for (int i = 0; i < 10; ++i) {
+        const float t = -3.14159265f / 2 + 3.14159265f * static_cast<float>(i) / 5;
+        const float r = (i % 2 == 0) ? 0.5f : 0.2f;
+        p[i] = ImVec2(c.x + std::cos(t) * w * r, c.y + std::sin(t) * h * r);
+      }
+      for (int i = 0; i < 10; ++i) dl.AddTriangleFilled(c, p[i], p[(i + 1) % 10], col);
+      break;
+    }
+  }
+}
+
+// A button that is not interactable shows tinted, as a widget toolkit's disabled colour does.
+constexpr Vec4 kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+
+}  // namespace
+
+std::unique_ptr<HudRenderer> HudRenderer::create(const std::filesystem::path& fontFile, std::string& error,
+                                                 std::string& warning) {
+  std::unique_ptr<HudRenderer> r(new HudRenderer());
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  r->context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(r->context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of ImGui's is saved
+  io.LogFilename = nullptr;
+
+  std::ifstream in(fontFile, std::ios::binary);
+  r->fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.eof() && !in.good()) r->fontData_.clear();
+  if (looksLikeFont(r->fontData_)) {
+    for (float size : kBakedSizes) {
+      ImFontConfig cfg;
+      cfg.FontDataOwnedByAtlas = false;
+      cfg.OversampleH = size < 30.0f ? 2 : 1;  // large glyphs need no sub-pixel help
+      cfg.OversampleV = 1;
+      cfg.PixelSnapH = true;
+      ImFont* f = io.Fonts->AddFontFromMemoryTTF(r->fontData_.data(), static_cast<int>(r->fontData_.size()), size,
+                                                 &cfg, kGlyphRanges);
+      if (!f) break;
+      r->fonts_.push_back(f);
+      r->sizes_.push_back(size);
+    }
+  } else {
+    warning = "the HUD font " + fontFile.string() + " is missing or not a TrueType file; using the built-in font";
+  }
+  if (r->fonts_.empty()) {
+    io.Fonts->Clear();
+    r->fonts_.push_back(io.Fonts->AddFontDefault());
+    r->sizes_.push_back(13.0f);
+  }
+  if (!io.Fonts->Build()) {
+    if (warning.empty()) warning = "the HUD font " + fontFile.string() + " could not be baked; using the built-in font";
+    io.Fonts->Clear();
+    r->fonts_ = {io.Fonts->AddFontDefault()};
+    r->sizes_ = {13.0f};
+    io.Fonts->Build();
+  }
+  r->gles_ = ImGuiGles3::create(error);
+  ImGui::SetCurrentContext(previous);
+  if (!r->gles_) return nullptr;
+  return r;
+}
+
+HudRenderer::~HudRenderer() {
+  gles_.reset();
+  if (context_) ImGui::DestroyContext(context_);
+}
+
+ImFont* HudRenderer::fontFor(float pixels) const {
+  for (std::size_t i = 0; i < sizes_.size(); ++i)
+    if (sizes_[i] >= pixels) return fonts_[i];
+  return fonts_.back();
+}
+
+int HudRenderer::draw(const std::vector<HudItem>& items, float scale, int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  for (const HudItem& item : items) {
+    const ImVec2 a(item.rect.x * scale, item.rect.y * scale);
+    const ImVec2 b((item.rect.x + item.rect.w) * scale, (item.rect.y + item.rect.h) * scale);
+    switch (item.kind) {
+      case HudItem::Kind::Rect: {
+        Vec4 c = item.color;
+        if (item.dimmed) c *= kDisabledTint;
+        if (c.w <= 0.0f || b.x <= a.x || b.y <= a.y) break;
+        drawShape(dl, item.shape, a, b, toColor(c));
+        break;
+      }
+      case HudItem::Kind::Text:
+        drawText(dl, fontFor(item.fontSize * scale), item, scale);
+        break;
+      case HudItem::Kind::Slider: {
+        const float round = std::min(b.y - a.y, b.x - a.x) * 0.5f;
+        dl.AddRectFilled(a, b, toColor(item.trackColor), round);
+        const float f = clamp01(item.fraction);
+        if (f > 0.0f) dl.AddRectFilled(a, ImVec2(a.x + (b.x - a.x) * f, b.y), toColor(item.color), round);
+        break;
+      }
+      case HudItem::Kind::Ring: {
+        const ImVec2 centre(item.rect.x * scale, item.rect.y * scale);
+        const float radius = item.rect.w * scale;
+        dl.AddCircle(centre, radius, toColor(item.color), 48, std::max(1.5f, 4.0f * scale));
+        dl.AddCircleFilled(ImVec2(item.knob.x * scale, item.knob.y * scale), radius * 0.38f,
+                           toColor(Vec4(Vec3(item.color), item.color.w * 0.8f)), 32);
+        break;
+      }
+    }
+  }
+  ImGui::Render();
+  const int calls = gles_->render(*ImGui::GetDrawData(), width, height);
+  ImGui::SetCurrentContext(previous);
+  return calls;
+}
+
+}  // namespace otlak::render

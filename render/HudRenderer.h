@@ -1,0 +1,45 @@
+#pragma once
+// The HUD and GUI pass: draws HudItems (widget rectangles, texts, sliders, the steering ring) with
+// Dear ImGui draw lists and the bundled TTF font, on top of whatever the framebuffer holds.
+// Owns its ImGui context. Needs the GL context current for its whole life.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/RenderScene.h"
+
+struct ImGuiContext;
+struct ImFont;
+
+namespace otlak::render {
+
+class ImGuiGles3;
+
+class HudRenderer {
+ public:
+  // Loads `fontFile`; when it cannot be read, falls back to ImGui's built-in font and says why in
+  // `warning`. Null with the reason in `error` when the GL side fails.
+  static std::unique_ptr<HudRenderer> create(const std::filesystem::path& fontFile, std::string& error,
+                                             std::string& warning);
+  ~HudRenderer();
+  HudRenderer(const HudRenderer&) = delete;
+  HudRenderer& operator=(const HudRenderer&) = delete;
+
+  // Draws the items, laid out in layout pixels, scaled by `scale` into a target of width x height
+  // pixels (top-left origin). Returns the draw calls made.
+  int draw(const std::vector<HudItem>& items, float scale, int width, int height);
+
+ private:
+  HudRenderer() = default;
+  ImFont* fontFor(float pixels) const;  // the baked size closest above, else the largest
+
+  ImGuiContext* context_ = nullptr;
+  std::vector<char> fontData_;  // kept alive for the atlas
+  std::vector<ImFont*> fonts_;  // ascending baked sizes
+  std::vector<float> sizes_;
+  std::unique_ptr<ImGuiGles3> gles_;
+};
+
+}  // namespace otlak::render

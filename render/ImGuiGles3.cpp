@@ -1,0 +1,152 @@
+#include "render/ImGuiGles3.h"
+
+#include <imgui.h>
+
+#include <cstddef>
+
+namespace otlak::render {
+
+namespace {
+
+// ES 3.0 has no base-vertex draw: a command's vertex offset moves the attribute pointers instead.
+void pointAttributes(std::size_t firstVertex) {
+  const GLsizei stride = sizeof(ImDrawVert);
+  const std::size_t base = firstVertex * sizeof(ImDrawVert);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(ImDrawVert, pos)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(ImDrawVert, uv)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(base + offsetof(ImDrawVert, col)));
+}
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor * texture(uTexture, vUv); }
+)";
+
+}  // namespace
+
+std::unique_ptr<ImGuiGles3> ImGuiGles3::create(std::string& error) {
+  std::unique_ptr<ImGuiGles3> r(new ImGuiGles3());
+  if (!r->program_.build("hud", kVertex, kFragment, error)) return nullptr;
+  r->uProjection_ = r->program_.uniform("uProjection");
+  r->uTexture_ = r->program_.uniform("uTexture");
+
+  glGenVertexArrays(1, &r->vertexArray_);
+  glGenBuffers(1, &r->vertexBuffer_);
+  glGenBuffers(1, &r->indexBuffer_);
+  glBindVertexArray(r->vertexArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, r->vertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->indexBuffer_);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  glBindVertexArray(0);
+
+  ImGuiIO& io = ImGui::GetIO();
+  io.BackendRendererName = "otlak_gles3";
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+
+  // RGBA rather than a one-channel texture: WebGL2 has no texture swizzle.
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  glGenTextures(1, &r->fontTexture_);
+  glBindTexture(GL_TEXTURE_2D, r->fontTexture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(r->fontTexture_)));
+  // The atlas stays in GPU memory only.
+  io.Fonts->ClearTexData();
+  if (std::string e = takeGlErrors(); !e.empty()) {
+    error = "uploading the HUD font (" + std::to_string(w) + " x " + std::to_string(h) + "): " + e;
+    return nullptr;
+  }
+  return r;
+}
+
+ImGuiGles3::~ImGuiGles3() {
+  glDeleteTextures(1, &fontTexture_);
+  glDeleteBuffers(1, &vertexBuffer_);
+  glDeleteBuffers(1, &indexBuffer_);
+  glDeleteVertexArrays(1, &vertexArray_);
+}
+
+int ImGuiGles3::render(const ImDrawData& data, int width, int height) {
+  if (width <= 0 || height <= 0 || data.CmdListsCount == 0) return 0;
+  glViewport(0, 0, width, height);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_SCISSOR_TEST);
+
+  // Draw-data coordinates are display pixels scaled to the target by FramebufferScale.
+  const ImVec2 off = data.DisplayPos;
+  const ImVec2 scale = data.FramebufferScale;
+  const float l = off.x, r = off.x + data.DisplaySize.x, t = off.y, b = off.y + data.DisplaySize.y;
+  const float projection[16] = {2.0f / (r - l), 0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0,
+                                (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+  program_.use();
+  glUniformMatrix4fv(uProjection_, 1, GL_FALSE, projection);
+  glUniform1i(uTexture_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vertexArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+
+  int calls = 0;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList* list = data.CmdLists[n];
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+                 list->VtxBuffer.Data, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                 list->IdxBuffer.Data, GL_STREAM_DRAW);
+    std::size_t pointedAt = static_cast<std::size_t>(-1);
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback) continue;  // none are used
+      if (cmd.VtxOffset != pointedAt) {
+        pointedAt = cmd.VtxOffset;
+        pointAttributes(pointedAt);
+      }
+      const float x0 = (cmd.ClipRect.x - off.x) * scale.x, y0 = (cmd.ClipRect.y - off.y) * scale.y;
+      const float x1 = (cmd.ClipRect.z - off.x) * scale.x, y1 = (cmd.ClipRect.w - off.y) * scale.y;
+      if (x1 <= x0 || y1 <= y0) continue;
+      glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(height) - y1),
+                static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
+      ++calls;
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  return calls;
+}
+
+}  // namespace otlak::render

@@ -1,0 +1,34 @@
+#pragma once
+// Draws Dear ImGui draw data with OpenGL ES 3.0 / GLSL ES 3.00 (the packaged OpenGL3 backend is
+// built for desktop GL and its own loader, which an EGL surfaceless or WebGL2 context lacks).
+// Uploads the font atlas of the current ImGui context. Needs the GL context current for its life.
+
+#include <memory>
+#include <string>
+
+#include "render/Gl.h"
+#include "render/ShaderProgram.h"
+
+struct ImDrawData;
+
+namespace otlak::render {
+
+class ImGuiGles3 {
+ public:
+  // Compiles the shader and uploads the current context's font atlas (built here if needed).
+  static std::unique_ptr<ImGuiGles3> create(std::string& error);
+  ~ImGuiGles3();
+  ImGuiGles3(const ImGuiGles3&) = delete;
+  ImGuiGles3& operator=(const ImGuiGles3&) = delete;
+
+  // Draws into the bound framebuffer of width x height pixels; returns the draw calls made.
+  int render(const ImDrawData& data, int width, int height);
+
+ private:
+  ImGuiGles3() = default;
+  ShaderProgram program_;
+  GLint uProjection_ = -1, uTexture_ = -1;
+  GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0;
+};
+
+}  // namespace otlak::render

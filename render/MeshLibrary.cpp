@@ -1,0 +1,36 @@
+#include "render/MeshLibrary.h"
+
+#include <cstddef>
+
+namespace otlak::render {
+
+MeshLibrary::~MeshLibrary() {
+  for (GpuMesh& m : meshes_) {
+    if (!m.vertexArray) continue;
+    glDeleteVertexArrays(1, &m.vertexArray);
+    glDeleteBuffers(1, &m.vertexBuffer);
+  }
+}
+
+const MeshLibrary::GpuMesh& MeshLibrary::get(MeshKind kind) {
+  const auto index = static_cast<std::size_t>(kind);
+  GpuMesh& m = meshes_[index < meshes_.size() ? index : 0];
+  if (m.vertexArray) return m;
+  const MeshData data = buildMesh(kind);
+  m.vertexCount = static_cast<GLsizei>(data.vertices.size());
+  glGenVertexArrays(1, &m.vertexArray);
+  glGenBuffers(1, &m.vertexBuffer);
+  glBindVertexArray(m.vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glBindVertexArray(0);
+  return m;
+}
+
+}  // namespace otlak::render

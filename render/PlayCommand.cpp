@@ -1,0 +1,149 @@
+// `otlak` and `otlak play`: the game in a window. The real frame time (clamped) drives the same
+// Engine::frame() that headless runs use; the window's framebuffer is the screen; closing the
+// window destroys the engine (committing the saved settings) and exits 0.
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Commands.h"
+#include "app/Session.h"
+#include "engine/Engine.h"
+#include "engine/sdk/Sdks.h"
+#include "platform/GameWindow.h"
+#include "platform/GlfwInputSource.h"
+#include "render/FrameRenderer.h"
+#include "render/Gl.h"
+#include "render/GlScreenCapture.h"
+
+namespace {
+
+struct PlayOptions {
+  std::string size = "540x960";
+  bool fullscreen = false;
+  std::optional<std::string> dataDir;
+  std::string level = "boot";
+  std::uint64_t seed = 1;
+  long long frames = 0;  // 0: until the window is closed
+};
+
+const char* kUsage = "otlak play [--size WxH] [--fullscreen] [--data-dir DIR] [--level NAME] [--seed N] [--frames N]";
+
+constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a breakpoint) is one short frame
+constexpr int kMaxSide = 16384;
+
+bool parseSize(const std::string& text, int& w, int& h) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  const std::string a = text.substr(0, x), b = text.substr(x + 1);
+  if (a.size() > 5 || b.size() > 5 || a.find_first_not_of("0123456789") != std::string::npos ||
+      b.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  w = std::stoi(a);
+  h = std::stoi(b);
+  return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
+}
+
+int play(const PlayOptions& o) {
+  using namespace otlak;
+  platform::WindowDef def;
+  if (!parseSize(o.size, def.width, def.height))
+    return app::badArgument("--size: expected WIDTHxHEIGHT with each side 1 to " + std::to_string(kMaxSide) +
+                                " pixels, found \"" + o.size + "\"",
+                            kUsage);
+  def.fullscreen = o.fullscreen;
+  if (!Engine::validLevelName(o.level))
+    return app::badArgument("--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
+
+  std::string error;
+  auto engine = app::makeEngine(app::SessionDef{o.dataDir, o.seed, true, false}, error);
+  if (!engine) {
+    if (o.dataDir) return app::badArgument("--data-dir: " + error, kUsage);
+    std::fprintf(stderr, "otlak: %s\n", error.c_str());
+    return 1;
+  }
+  auto window = platform::GameWindow::open(def, error);
+  if (!window) {
+    std::fprintf(stderr, "otlak: %s\n", error.c_str());
+    return 1;
+  }
+  std::string warning;
+  auto renderer = render::FrameRenderer::create(engine->assetsDir(), error, warning);
+  if (!renderer) {
+    std::fprintf(stderr, "otlak: the renderer could not start on %s: %s\n", window->description().c_str(), error.c_str());
+    return 1;
+  }
+  if (!warning.empty()) engine->log().info(warning);
+  engine->log().info("window: " + window->description());
+
+  auto ownedCapture = std::make_unique<render::GlScreenCapture>(*engine, *renderer);
+  render::GlScreenCapture* capture = ownedCapture.get();
+  engine->setScreenCapture(std::move(ownedCapture));
+  engine->setInputSource(&window->input());
+  Engine* e = engine.get();
+  window->onIconify = [e](bool iconified) {
+    // Hidden like a phone app sent to the background: the SDK tells the game (which stops its
+    // clock), and the engine commits the saved settings.
+    if (iconified)
+      e->sdk().social->hide();
+    else
+      e->sdk().social->show();
+    e->setPaused(iconified);
+  };
+  int fw = 0, fh = 0;
+  window->framebufferSize(fw, fh);
+  if (fw > 0 && fh > 0) engine->input().setScreen(Screen{fw, fh});
+  try {
+    engine->loadLevelNow(o.level);
+  } catch (const std::exception& ex) {
+    std::fprintf(stderr, "otlak: could not load level \"%s\": %s\n", o.level.c_str(), ex.what());
+    return 1;
+  }
+
+  double last = window->time();
+  long long frames = 0;
+  while (!window->shouldClose()) {
+    window->pollEvents();
+    if (window->iconified()) {
+      window->waitEvents(0.25);
+      last = window->time();
+      continue;
+    }
+    const double now = window->time();
+    const double dt = std::clamp(now - last, 0.0, kMaxFrameSeconds);
+    last = now;
+    engine->frame(static_cast<float>(dt));
+    window->framebufferSize(fw, fh);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer->render(*engine, fw, fh);
+    capture->service();
+    window->swapBuffers();
+    if (o.frames > 0 && ++frames >= o.frames) window->requestClose();
+  }
+  // The engine first (it commits the settings and drops the capture that points at the renderer),
+  // then the GL objects while the context lives, then the window.
+  engine.reset();
+  renderer.reset();
+  window.reset();
+  return 0;
+}
+
+int playDefault(int /*argc*/, char** /*argv*/) { return play(PlayOptions{}); }
+
+[[maybe_unused]] const bool defaultSet = otlak::app::setDefaultCommand(&playDefault);
+
+}  // namespace
+
+OTLAK_APP_COMMAND(setupPlay) {
+  auto opts = std::make_shared<PlayOptions>();
+  CLI::App* cmd = root.add_subcommand("play", "Play in a window (the default with no command)");
+  cmd->add_option("--size", opts->size, "Window size WIDTHxHEIGHT (default 540x960, portrait)");
+  cmd->add_flag("--fullscreen", opts->fullscreen, "Fill the primary monitor");
+  cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings and screenshots");
+  cmd->add_option("--level", opts->level, "Level to start with (default boot)");
+  cmd->add_option("--seed", opts->seed, "Random seed (default 1)");
+  cmd->add_option("--frames", opts->frames, "Close the window after N frames (tests)")->check(otlak::app::wholeNumber);
+  cmd->callback([opts, &exitCode] { exitCode = play(*opts); });
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What one frame draws, gathered from the scene by SceneCollector and drawn by SceneRenderer and
+// HudRenderer. Plain data: the renderer never walks the scene itself, so a bench or a test can
+// fill it directly.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "render/ProceduralMesh.h"
+
+namespace otlak::render {
+
+struct MeshInstance {
+  Mat4 model{1.0f};               // unit mesh to world (blend-shape scale and offset included)
+  Vec4 color{1.0f};               // RGBA 0..1; alpha < 1 is drawn blended after the opaque
+  MeshKind kind = MeshKind::Box;
+  bool castsShadow = true;        // a blob under it on the ground
+};
+
+struct CameraView {
+  Mat4 view{1.0f};        // world to camera, camera looking down +z (left-handed)
+  Mat4 projection{1.0f};  // camera to clip
+  Vec3 position{0.0f};
+};
+
+// Screen-space drawing, in pixels of the screen the layout was made for (origin top-left, y down:
+// the HUD's own convention; HudRenderer scales it to the target).
+struct HudRect {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class HudAlign : std::uint8_t { Left, Center, Right };
+enum class HudVAlign : std::uint8_t { Top, Middle, Bottom };
+// The shape of a filled rectangle item: an Image's sprite names one ("rounded", "circle", "star").
+enum class HudShape : std::uint8_t { Plain, Rounded, Circle, Star };
+
+struct HudItem {
+  enum class Kind : std::uint8_t { Rect, Text, Slider, Ring } kind = Kind::Rect;
+  HudRect rect;
+  Vec4 color{1.0f};
+  // Text
+  std::string text;
+  float fontSize = 24.0f;  // pixels
+  HudAlign align = HudAlign::Left;
+  HudVAlign valign = HudVAlign::Top;
+  bool wrap = true;
+  // Rect
+  HudShape shape = HudShape::Plain;
+  bool dimmed = false;  // the face of a button that is not interactable
+  // Slider: fill fraction 0..1, fill colour in `color`, track colour here
+  float fraction = 0.0f;
+  Vec4 trackColor{0.0f, 0.0f, 0.0f, 0.4f};
+  // Ring (the floating stick): centre in rect.x/y, radius in rect.w, knob at knob
+  Vec2 knob{0.0f};
+};
+
+struct RenderScene {
+  CameraView camera;
+  Vec4 clearColor{0.55f, 0.78f, 0.95f, 1.0f};  // sky
+  Vec3 lightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));  // the way the light travels
+  Vec3 lightColor{0.85f, 0.82f, 0.75f};
+  Vec3 skyAmbient{0.50f, 0.55f, 0.62f};
+  Vec3 groundAmbient{0.30f, 0.28f, 0.22f};
+  float groundHeight = 0.0f;  // blob shadows lie on this plane
+  std::vector<MeshInstance> meshes;
+  std::vector<HudItem> hud;  // in drawing order, back to front
+  int screenWidth = 1080;    // the screen the HUD rects were laid out for
+  int screenHeight = 1920;
+};
+
+}  // namespace otlak::render

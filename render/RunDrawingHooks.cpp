@@ -1,0 +1,34 @@
+// Registers the renderer's part of `otlak run`: real screenshots, and --capture frames, both drawn
+// offscreen on a context opened only when the first picture is asked for.
+
+#include <memory>
+
+#include "engine/Engine.h"
+#include "render/GlScreenCapture.h"
+#include "render/RunDrawing.h"
+
+namespace {
+
+using otlak::Engine;
+using otlak::render::GlScreenCapture;
+
+GlScreenCapture* installed(Engine& engine) { return dynamic_cast<GlScreenCapture*>(&engine.screenCapture()); }
+
+void attach(Engine& engine) { engine.setScreenCapture(std::make_unique<GlScreenCapture>(engine)); }
+
+void afterFrame(Engine& engine) {
+  if (GlScreenCapture* c = installed(engine); c && c->pending() > 0) c->service();
+}
+
+bool captureFrame(Engine& engine, const std::string& png, std::string& error) {
+  GlScreenCapture* c = installed(engine);
+  if (!c) {  // the game swapped the capture out: draw with a fresh one
+    attach(engine);
+    c = installed(engine);
+  }
+  return c->captureNow(png, 1, error);
+}
+
+[[maybe_unused]] const bool registered = otlak::app::setRunDrawing({attach, afterFrame, captureFrame});
+
+}  // namespace

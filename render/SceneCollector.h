@@ -1,0 +1,34 @@
+#pragma once
+// Gathers what a frame draws from the engine: every active MeshRenderer (with its blend-shape
+// weight), the live particles of every ParticleEffect, the main camera, the widgets of every
+// Canvas, the immediate-mode GUI labels of the last GUI pass, and the steering ring while the
+// finger is down off the buttons. Keeps only the ring's press point between frames.
+
+#include "engine/core/Math.h"
+#include "render/RenderScene.h"
+
+namespace otlak {
+class Engine;
+}
+
+namespace otlak::render {
+
+class SceneCollector {
+ public:
+  // Refills `out` for a target of width x height pixels (the camera's aspect); the HUD is laid out
+  // for the engine's screen.
+  void collect(Engine& engine, int width, int height, RenderScene& out);
+
+  bool showRing = true;  // the floating stick under the finger
+
+ private:
+  void collectCamera(Engine& engine, float aspect, RenderScene& out);
+  void collectMeshes(Engine& engine, RenderScene& out);
+  void collectHud(Engine& engine, RenderScene& out);
+  void collectRing(Engine& engine, RenderScene& out);
+
+  bool steering_ = false;
+  Vec2 pressAt_{0.0f};  // pointer pixels, origin bottom-left
+};
+
+}  // namespace otlak::render
