@@ -37,12 +37,13 @@ void GameData::unbind(otlak::Engine& engine) {
 }
 
 void GameData::ensureLoaded() {
-  if (!loaded_) reload();
+  if (!loaded_ || (engine_ && loadedFrom_ != &engine_->settings())) reload();
 }
 
 void GameData::reload() {
   loaded_ = true;  // before reading, so nothing below can recurse into a second load
   forEachProperty([](auto& p) { *p.backing() = p.defaultValue(); });
+  loadedFrom_ = engine_ ? &engine_->settings() : nullptr;
   if (!engine_) return;
   const otlak::SettingsStore& s = engine_->settings();
   forEachProperty([&s](auto& p) {

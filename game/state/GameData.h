@@ -6,8 +6,9 @@
 //
 // The whole state is loaded from the bound engine's settings store, in declaration order, just
 // before the first read or assignment after GameData is bound to an engine (every Engine binds it
-// when it is built, through an engine module). A missing key gives the property's default; loading
-// writes nothing. With no engine bound, values live in memory only.
+// when it is built, through an engine module), and again if the engine's store is replaced (the
+// app swaps in the SQLite store after building the engine). A missing key gives the property's
+// default; loading writes nothing. With no engine bound, values live in memory only.
 
 #include <cstdint>
 #include <type_traits>
@@ -17,7 +18,8 @@
 
 namespace otlak {
 class Engine;
-}
+class SettingsStore;
+}  // namespace otlak
 
 class GameData : public otlak::Behaviour {
  public:
@@ -94,7 +96,7 @@ class GameData : public otlak::Behaviour {
   static otlak::Engine* boundEngine() { return engine_; }
 
   // ---- loading ----
-  static void ensureLoaded();  // loads once per binding; every property access calls it
+  static void ensureLoaded();  // loads once per binding and store; every property access calls it
   static void reload();        // loads now: defaults, then the stored values in declaration order
   static bool loaded() { return loaded_; }
 
@@ -109,6 +111,7 @@ class GameData : public otlak::Behaviour {
  private:
   static inline otlak::Engine* engine_ = nullptr;
   static inline bool loaded_ = false;
+  static inline const otlak::SettingsStore* loadedFrom_ = nullptr;  // the store the values came from
 };
 
 template <class F>

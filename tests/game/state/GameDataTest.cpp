@@ -110,16 +110,20 @@ TEST(GameData, StoredValuesOverrideDefaultsAndAWrongEntryTypeLoadsTheDefault) {
   EXPECT_EQ(GameData::Otsayisi, 0.0f);
 }
 
-TEST(GameData, LoadsOncePerEngineAndReloadFollowsAFreshStore) {
+TEST(GameData, LoadsOncePerEngineAndStoreAndReloadsOnRequest) {
   EngineFixture fx;
   GameData::Money = 40;
-  // A later change behind GameData's back is not seen: the state was loaded once.
+  // A later change behind GameData's back is not seen: the state was loaded once...
   fx.engine().settings().setInt("Money", 1);
   EXPECT_EQ(GameData::Money, 40);
-
-  fx.engine().setSettings(std::make_unique<otlak::MemorySettingsStore>());
-  fx.engine().settings().setInt("Cantalimit", 90);
+  // ...until a reload is asked for.
   GameData::reload();
+  EXPECT_EQ(GameData::Money, 1);
+
+  // A store swapped in after the engine was built (as the app does) is the one loaded from.
+  auto fresh = std::make_unique<otlak::MemorySettingsStore>();
+  fresh->setInt("Cantalimit", 90);
+  fx.engine().setSettings(std::move(fresh));
   EXPECT_EQ(GameData::Money, 0);
   EXPECT_EQ(GameData::Cantalimit, 90);
 
