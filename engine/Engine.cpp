@@ -149,6 +149,7 @@ void Engine::frame(float dt) {
   // 2. input
   input_.beginFrame();
   if (inputSource_) inputSource_->feed(input_, runFrame_);
+  gui_->pointerPass();  // buttons take the press and release; a click runs its method now
 
   // 3. physics
   stepPhysics();

@@ -6,7 +6,8 @@
 // The frame, in this order:
 //   1. apply a pending level load, SDK completions (sdk().social->beginFrame()), then start() for
 //      behaviours enabled since the last frame
-//   2. input: the source feeds pointer and keys
+//   2. input: the source feeds pointer and keys; then the interface pass (gui().pointerPass()):
+//      a press and release over the same interactable button clicks it, calling its method
 //   3. physics: fixed 0.02 s steps from an accumulator (frame capped at 1/3 s), trigger events
 //   4. update() in creation order
 //   5. due scheduled calls and routine steps, by due time then request order

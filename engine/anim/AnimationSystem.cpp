@@ -1,19 +1,82 @@
 #include "engine/anim/AnimationSystem.h"
 
+#include <algorithm>
+#include <fstream>
+
+#include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/graphics/ParticleEffect.h"
+#include "engine/level/LevelError.h"
 
 namespace otlak {
 
+namespace {
+// Keeps the list in creation order (awake order can differ, e.g. for objects switched on late),
+// so runs replay identically.
+template <class T>
+void addSorted(std::vector<Ref<T>>& list, T& item) {
+  for (const Ref<T>& r : list)
+    if (r.get() == &item) return;
+  auto at = list.end();
+  while (at != list.begin()) {
+    const T* prev = std::prev(at)->get();
+    if (!prev || prev->creationOrder() < item.creationOrder()) break;
+    --at;
+  }
+  list.insert(at, Ref<T>(&item));
+}
+
+// The live components of a list, dropping handles of destroyed ones.
+template <class T>
+std::vector<T*> live(std::vector<Ref<T>>& list) {
+  std::erase_if(list, [](const Ref<T>& r) { return !r; });
+  std::vector<T*> out;
+  out.reserve(list.size());
+  for (const Ref<T>& r : list) out.push_back(r.get());
+  return out;
+}
+}  // namespace
+
 AnimationSystem::AnimationSystem(Engine& engine) : engine_(&engine) {}
 AnimationSystem::~AnimationSystem() = default;
-void AnimationSystem::update(float) {}
-std::shared_ptr<const AnimatorController> AnimationSystem::controller(const std::string&) { return nullptr; }
+
+void AnimationSystem::update(float dt) {
+  if (!(dt > 0.0f)) return;
+  for (Animator* a : live(animators_))
+    if (a->isActiveAndEnabled() && !a->gameObject().isDestroyed()) a->advance(dt);
+  for (ParticleEffect* e : live(effects_))
+    if (e->gameObject().activeInHierarchy()) e->simulate(dt);
+}
+
+std::shared_ptr<const AnimatorController> AnimationSystem::controller(const std::string& name) {
+  if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+  if (!Engine::validLevelName(name))
+    throw LevelError(name, "", "a controller name may only hold letters, digits, '_' and '-'");
+  const auto path = engine_->assetsDir() / "animators" / (name + ".json");
+  std::ifstream in(path);
+  if (!in) throw LevelError(path.string(), "", "no such animator controller file");
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw LevelError(path.string(), "", std::string("not valid JSON (") + e.what() + ")");
+  }
+  auto c = std::make_shared<AnimatorController>(AnimatorController::parse(j, path.string()));
+  c->name = name;
+  cache_[name] = c;
+  return c;
+}
+
 void AnimationSystem::clearCache() { cache_.clear(); }
-void AnimationSystem::add(Animator&) {}
-void AnimationSystem::remove(Animator&) {}
-void AnimationSystem::add(ParticleEffect&) {}
-void AnimationSystem::remove(ParticleEffect&) {}
+
+void AnimationSystem::add(Animator& animator) { addSorted(animators_, animator); }
+void AnimationSystem::remove(Animator& animator) {
+  std::erase_if(animators_, [&](const Ref<Animator>& r) { return !r || r.get() == &animator; });
+}
+void AnimationSystem::add(ParticleEffect& effect) { addSorted(effects_, effect); }
+void AnimationSystem::remove(ParticleEffect& effect) {
+  std::erase_if(effects_, [&](const Ref<ParticleEffect>& r) { return !r || r.get() == &effect; });
+}
 
 }  // namespace otlak

@@ -37,6 +37,9 @@ class Animator : public Component {
   float stateLength() const;                   // seconds per cycle of the current state; 0 without one
   void play(std::string_view state, float normalizedTime = 0.0f);  // jump to a state (tests, tools)
   void rebind();                               // default state, time 0, parameter defaults, rest pose
+  // Loads another controller now and starts it from its default state (for components made in
+  // code, whose awake ran before the field was set). Logs and plays nothing on a bad asset.
+  void setController(const std::string& name);
   bool hasController() const { return controller_ != nullptr; }
   const AnimatorController* controllerAsset() const { return controller_.get(); }
 
@@ -49,10 +52,12 @@ class Animator : public Component {
 
  private:
   struct Binding {
+    std::string path;
     Ref<GameObject> part;  // the animated object; empty if the path did not resolve
     Vec3 restPosition{0.0f}, restScale{1.0f};
     Quat restRotation = kIdentityRotation;
   };
+  void load();
   void bindParts();
   void resetToDefault();
   void restorePose();

@@ -18,6 +18,9 @@ const char* keyName(Key key);
 struct Screen {
   int width = 1080;
   int height = 1920;
+  // Safe-area insets in pixels: edges the device covers (notch, rounded corners, home bar).
+  // Interface canvases lay out inside them.
+  float safeLeft = 0.0f, safeRight = 0.0f, safeTop = 0.0f, safeBottom = 0.0f;
 };
 
 class Input {

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/Engine.h"
 #include "engine/level/Registry.h"
 
 namespace otlak {
@@ -8,6 +9,23 @@ OTLAK_REGISTER(registerButton) {
   registry.add<Button>("Button").field("interactable", &Button::interactable).field("onClick", &Button::onClick);
 }
 
-void Button::click() { ++clicks_; }
+void Button::click() {
+  ++clicks_;
+  if (!onClick.bound()) return;
+  const std::string what = "Button click on " + gameObject().path() + ": ";
+  GameObject* target = onClick.target.get();
+  if (!target) {
+    log().error(what + "the target object of \"" + onClick.method + "\" no longer exists");
+    return;
+  }
+  Component* c = target->getComponent(onClick.component);
+  const auto* fn = c && c->type() ? c->type()->method(onClick.method) : nullptr;
+  if (!fn) {
+    log().error(what + target->path() + (c ? " has no method \"" + onClick.method + "\" on " + onClick.component
+                                           : " has no component " + onClick.component));
+    return;
+  }
+  engine().guard(c, "button click \"" + onClick.method + "\"", [&] { (*fn)(*c); });
+}
 
 }  // namespace otlak

@@ -10,6 +10,7 @@
 // least as wide as its measured text. Outside any area the whole screen is the area. Nested rows
 // flatten into the outermost one. Unbalanced begin/end calls are logged as errors.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -65,21 +66,22 @@ class Gui {
 
  private:
   struct Group {
-    bool horizontal = false;
-    std::size_t element = 0;  // index of its record in recording_
-    Rect rect;                // area: the area; row: its extent so far
-    float cursor = 0.0f;      // area: next y; row: next x
+    enum class Kind { Root, Area, Row } kind = Kind::Area;
+    std::size_t element = 0;          // index of its record in recording_ (not for Root)
+    Rect rect;                        // area: the area; row: its extent so far
+    float cursor = 0.0f;              // area: next y; row: next x
+    int nested = 0;                   // row: rows opened inside it (flattened)
     std::vector<std::size_t> labels;  // row: its labels' records
   };
-  Group* currentArea();
-  Rect place(float width, float height);
+  Group& top() { return stack_.back(); }
   void closeRow();
+  void misuse(const std::string& text);  // logs a layout error once per kind of mistake
 
   Engine* engine_;
   Screen screen_;
   TextMeasure measure_;
   std::vector<Group> stack_;
-  int rowDepth_ = 0;
+  std::vector<std::string> reported_;
   std::vector<GuiElement> recording_;
   std::vector<GuiElement> published_;
   WidgetInput widgetInput_;
