@@ -13,6 +13,7 @@ class BoxCollider : public Collider {
 
   Shape shape() const override { return Shape::Box; }
   Vec3 localCenter() const override { return center; }
+  Vec3 localSize() const override { return size; }
   Vec3 scaledHalfExtents() const override;  // 0.5 * |size * lossyScale|
 };
 

@@ -1,27 +1,882 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace otlak {
 
-struct PhysicsWorld::Impl {
-  Vec3 gravity{0.0f, -9.81f, 0.0f};
+namespace {
+
+// Filter groups of the trigger world: a pair is looked at only if one side is a trigger and one
+// side moves with a body. The same-body rule is in PairFilter.
+constexpr int kStaticTrigger = 1 << 0;
+constexpr int kMovingTrigger = 1 << 1;
+constexpr int kStaticSolid = 1 << 2;
+constexpr int kMovingSolid = 1 << 3;
+
+int maskFor(int group) {
+  switch (group) {
+    case kStaticTrigger: return kMovingTrigger | kMovingSolid;
+    case kMovingTrigger: return kStaticTrigger | kMovingTrigger | kStaticSolid | kMovingSolid;
+    case kStaticSolid: return kMovingTrigger;
+    case kMovingSolid: return kStaticTrigger | kMovingTrigger;
+    default: return 0;
+  }
+}
+
+// Filter groups of the dynamics world.
+constexpr int kDynBody = 1 << 0;
+constexpr int kDynStatic = 1 << 1;
+
+constexpr float kMinHalfExtent = 1e-4f;
+constexpr float kBoxMargin = 0.04f;  // Bullet's default; smaller for small boxes
+
+btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool nearlyEqual(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(1e-5f))); }
+bool nearlyEqual(const Quat& a, const Quat& b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-6f; }
+
+btTransform makeTransform(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+// Material combination for every contact: friction by average, bounciness by the bouncier side.
+btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return (a->getFriction() + b->getFriction()) * btScalar(0.5);
+}
+btScalar maxRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::max(a->getRestitution(), b->getRestitution());
+}
+
+}  // namespace
+
+struct BodyRec;
+
+struct ColliderRec {
+  Collider* collider = nullptr;
+  Ref<Collider> ref;
+  std::uint64_t id = 0;     // registration id: a re-enabled collider is a new one for pairs
+  std::uint64_t order = 0;  // the component's creation order: the dispatch order
+  std::size_t index = 0;    // in Impl::colliders
+
+  BodyRec* body = nullptr;   // the body it moves with; null: static (or dormant)
+  bool dormant = false;      // its Rigidbody is switched off: out of the world
+  bool needsResolve = true;  // look for its Rigidbody again
+  int group = 0;             // trigger-world group while placed; 0: not placed
+
+  // What the Bullet objects were built from.
+  Collider::Shape shape = Collider::Shape::Box;
+  Vec3 localSize{-1.0f};
+  Vec3 localCenter{0.0f};
+  Vec3 halfExtents{-1.0f};
+  bool trigger = false;
+  float friction = 0.0f;
+  float restitution = 0.0f;
+  unsigned long long stamp = ~0ull;  // transform stamp the proxy pose was taken at
+  Vec3 relPos{0.0f};                 // pose in its body's frame (solids under a body)
+  Quat relRot = kIdentityRotation;
+  bool badReported = false;
+
+  std::unique_ptr<btCollisionShape> shapeObj;
+  std::unique_ptr<btCollisionObject> proxy;  // in the trigger world
+  std::unique_ptr<btCollisionObject> solid;  // static solids only, in the dynamics world
 };
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>()) {}
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  std::size_t index = 0;
+  std::unique_ptr<btRigidBody> body;  // made at the first step after it joined
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderRec*> solids;   // solid colliders moving with it, creation order
+  bool shapeDirty = true;
+  bool inWorld = false;
+  unsigned long long writtenStamp = ~0ull;  // transform stamp after the last write-back/teleport
+  // Settings the body was configured with.
+  bool kinematic = false;
+  bool gravity = true;
+  bool freeze = false;
+  float mass = 1.0f;
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+  bool wasActive = false;  // awake at the start of the step
+  bool badMassReported = false;
+  bool badPoseReported = false;
+};
+
+namespace {
+
+struct PairKey {
+  std::uint64_t a = 0, b = 0;  // registration ids, lower creation order first
+  bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+  std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+};
+
+struct Pair {
+  ColliderRec* a = nullptr;  // lower creation order
+  ColliderRec* b = nullptr;
+  std::uint64_t step = 0;    // last step it was seen overlapping
+  bool enteredA = false;     // a's object got Enter
+  bool enteredB = false;
+};
+
+enum class EventKind { Exit = 0, Enter = 1, Stay = 2 };
+
+struct Event {
+  EventKind kind;
+  std::uint64_t orderA, orderB;
+  PairKey key;
+  Ref<Collider> a, b;
+  bool toA = true, toB = true;  // exits: only to a side that had its Enter
+};
+
+// Never pair two colliders of the same body.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    const auto* a = static_cast<const ColliderRec*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+    const auto* b = static_cast<const ColliderRec*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+    return !(a && b && a->body && a->body == b->body);
+  }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  explicit Impl(Engine& e) : engine(e) {
+    gCalculateCombinedFrictionCallback = &averageFriction;
+    gCalculateCombinedRestitutionCallback = &maxRestitution;
+    dynamics.setGravity(toBt(gravity));
+    dynamics.setForceUpdateAllAabbs(false);
+    triggers.getPairCache()->setOverlapFilterCallback(&filter);
+  }
+  ~Impl() { clearAll(); }
+
+  Engine& engine;
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  btDefaultCollisionConfiguration config;
+  btSphereShape placeholder{0.05f};  // the shape of a body without solid colliders (collides with nothing)
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+
+  PairFilter filter;
+  btCollisionDispatcher triggerDispatcher{&config};
+  btDbvtBroadphase triggerBroadphase;
+  btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &config};
+
+  std::vector<std::unique_ptr<ColliderRec>> colliders;
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::unordered_map<PairKey, Pair, PairKeyHash> pairs;
+  std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes a compound may still point at
+  std::vector<Event> events;
+  std::uint64_t nextId = 1;
+  std::uint64_t stepCount = 0;
+
+  // ---- helpers ----
+
+  void logOnce(bool& reported, const Component& c, const std::string& text) {
+    if (reported) return;
+    reported = true;
+    engine.log().error(std::string(c.typeName()) + " on " + c.gameObject().path() + ": " + text);
+  }
+
+  static PairKey keyOf(const ColliderRec* x, const ColliderRec* y) {
+    return x->order < y->order ? PairKey{x->id, y->id} : PairKey{y->id, x->id};
+  }
+
+  void wakeBodiesNear(const btVector3& mn, const btVector3& mx) {
+    for (auto& br : bodies) {
+      if (!br->body || !br->inWorld) continue;
+      btVector3 bmn, bmx;
+      br->body->getAabb(bmn, bmx);
+      if (bmn.x() <= mx.x() && bmx.x() >= mn.x() && bmn.y() <= mx.y() && bmx.y() >= mn.y() && bmn.z() <= mx.z() &&
+          bmx.z() >= mn.z())
+        br->body->activate(true);
+    }
+  }
+
+  void wakeAround(btCollisionObject& o) {
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    const btVector3 pad(0.1f, 0.1f, 0.1f);
+    wakeBodiesNear(mn - pad, mx + pad);
+  }
+
+  // ---- colliders ----
+
+  void unplace(ColliderRec& r) {
+    if (r.proxy && r.group) triggers.removeCollisionObject(r.proxy.get());
+    r.group = 0;
+    if (r.solid) {
+      wakeAround(*r.solid);
+      dynamics.removeCollisionObject(r.solid.get());
+      r.solid.reset();
+    }
+  }
+
+  void detachFromBody(ColliderRec& r) {
+    if (!r.body) return;
+    auto& s = r.body->solids;
+    if (std::find(s.begin(), s.end(), &r) != s.end()) {
+      s.erase(std::remove(s.begin(), s.end(), &r), s.end());
+      r.body->shapeDirty = true;
+    }
+    r.body = nullptr;
+  }
+
+  // Takes every overlap of r out of the pair table; returns the Exit events for the other sides.
+  void endPairsOf(ColliderRec& r, std::vector<Event>& exits) {
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      Pair& p = it->second;
+      if (p.a == &r || p.b == &r) {
+        Event e{EventKind::Exit, p.a->order, p.b->order, it->first, p.a->ref, p.b->ref};
+        // Only the side that stays hears about it, and only if it heard the Enter.
+        e.toA = p.a != &r && p.enteredA;
+        e.toB = p.b != &r && p.enteredB;
+        if (e.toA || e.toB) exits.push_back(e);
+        it = pairs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // Removes r from the world and from the table (r is freed). Exits are appended to exits.
+  void dropCollider(ColliderRec& r, std::vector<Event>& exits) {
+    endPairsOf(r, exits);
+    unplace(r);
+    detachFromBody(r);
+    if (r.shapeObj) graveyard.push_back(std::move(r.shapeObj));
+    r.collider->world_ = nullptr;
+    r.collider->record_ = nullptr;
+    const std::size_t i = r.index;
+    if (i + 1 != colliders.size()) {
+      colliders[i] = std::move(colliders.back());
+      colliders[i]->index = i;
+    }
+    colliders.pop_back();
+  }
+
+  // Rebuilds the Bullet shape from the collider's fields; false if the fields are unusable.
+  bool refreshShape(ColliderRec& r) {
+    Collider& c = *r.collider;
+    const Vec3 size = c.localSize();
+    const Vec3 center = c.localCenter();
+    const Collider::Shape shape = c.shape();
+    if (!finite(size) || !finite(center)) {
+      logOnce(r.badReported, c, "size, radius and center must be finite numbers; the collider is left out");
+      return false;
+    }
+    const Vec3 half = glm::max(c.scaledHalfExtents(), Vec3(kMinHalfExtent));
+    if (!finite(half)) {
+      logOnce(r.badReported, c, "its world scale is not finite; the collider is left out");
+      return false;
+    }
+    r.localSize = size;
+    r.localCenter = center;
+    if (r.shapeObj && shape == r.shape && nearlyEqual(half, r.halfExtents)) return true;
+    r.shape = shape;
+    r.halfExtents = half;
+    std::unique_ptr<btCollisionShape> obj;
+    if (shape == Collider::Shape::Sphere) {
+      obj = std::make_unique<btSphereShape>(half.x);
+    } else {
+      auto box = std::make_unique<btBoxShape>(toBt(half));
+      box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
+      obj = std::move(box);
+    }
+    if (r.shapeObj) graveyard.push_back(std::move(r.shapeObj));
+    r.shapeObj = std::move(obj);
+    // Objects holding the old shape are rebuilt around the new one.
+    if (r.group) {
+      triggers.removeCollisionObject(r.proxy.get());
+      r.proxy->setCollisionShape(r.shapeObj.get());
+      triggers.addCollisionObject(r.proxy.get(), r.group, maskFor(r.group));
+    }
+    if (r.solid) {
+      wakeAround(*r.solid);
+      dynamics.removeCollisionObject(r.solid.get());
+      r.solid->setCollisionShape(r.shapeObj.get());
+      dynamics.addCollisionObject(r.solid.get(), kDynStatic, kDynBody);
+      wakeAround(*r.solid);
+    }
+    if (r.body && !r.trigger) r.body->shapeDirty = true;
+    return true;
+  }
+
+  bool colliderPose(ColliderRec& r, btTransform& out) {
+    const Transform& t = r.collider->transform();
+    const Vec3 p = t.transformPoint(r.localCenter);
+    const Quat q = t.rotation();
+    if (!finite(p) || !finite(q)) {
+      logOnce(r.badReported, *r.collider, "its position or rotation is not finite; the collider stays where it was");
+      return false;
+    }
+    out = makeTransform(p, q);
+    return true;
+  }
+
+  void placeProxy(ColliderRec& r) {
+    btTransform pose;
+    if (!colliderPose(r, pose)) return;
+    r.proxy->setWorldTransform(pose);
+    if (r.group) triggers.updateSingleAabb(r.proxy.get());
+    if (r.solid) {
+      wakeAround(*r.solid);
+      r.solid->setWorldTransform(pose);
+      dynamics.updateSingleAabb(r.solid.get());
+      wakeAround(*r.solid);
+    }
+  }
+
+  void computeRelativePose(ColliderRec& r, Vec3& pos, Quat& rot) const {
+    const Transform& bt = r.body->rb->transform();
+    const Transform& ct = r.collider->transform();
+    const Quat inv = glm::inverse(bt.rotation());
+    pos = inv * (ct.transformPoint(r.localCenter) - bt.position());
+    rot = glm::normalize(inv * ct.rotation());
+  }
+
+  // Puts r in the world as it should be now: attached or static, trigger or solid.
+  void syncCollider(ColliderRec& r) {
+    Collider& c = *r.collider;
+    const unsigned long long stamp = c.transform().changeStamp();
+    const bool moved = stamp != r.stamp;
+    if (moved) r.needsResolve = true;
+    if (r.needsResolve) {
+      r.needsResolve = false;
+      Rigidbody* rb = c.attachedRigidbody();
+      BodyRec* body = rb ? static_cast<BodyRec*>(rb->record_) : nullptr;
+      const bool dormant = rb && !body;
+      if (body != r.body || dormant != r.dormant) {
+        std::vector<Event> exits;
+        if (dormant) endPairsOf(r, exits);  // its overlaps end as if switched off
+        appendExits(exits);
+        unplace(r);
+        detachFromBody(r);
+        r.body = body;
+        r.dormant = dormant;
+        r.trigger = !c.isTrigger;  // forces the layout below to be rebuilt
+      }
+    }
+    if (r.dormant) return;
+
+    const bool paramsChanged = moved || !r.shapeObj || c.localSize() != r.localSize || c.localCenter() != r.localCenter ||
+                               c.shape() != r.shape;
+    if (paramsChanged && !refreshShape(r)) {
+      std::vector<Event> exits;
+      endPairsOf(r, exits);
+      appendExits(exits);
+      unplace(r);
+      detachFromBody(r);
+      return;
+    }
+    if (!r.shapeObj) return;
+
+    // Layout: trigger/solid and static/moving decide the Bullet objects.
+    const bool trigger = c.isTrigger;
+    const int group = trigger ? (r.body ? kMovingTrigger : kStaticTrigger) : (r.body ? kMovingSolid : kStaticSolid);
+    bool layoutChanged = false;
+    if (group != r.group) {
+      if (!r.proxy) {
+        r.proxy = std::make_unique<btCollisionObject>();
+        r.proxy->setUserPointer(&r);
+        r.proxy->setActivationState(DISABLE_DEACTIVATION);
+      }
+      if (r.group) triggers.removeCollisionObject(r.proxy.get());
+      r.proxy->setCollisionShape(r.shapeObj.get());
+      r.proxy->setCollisionFlags(trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
+      btTransform pose;
+      if (colliderPose(r, pose)) r.proxy->setWorldTransform(pose);
+      triggers.addCollisionObject(r.proxy.get(), group, maskFor(group));
+      r.group = group;
+      layoutChanged = true;
+    }
+    if (trigger != r.trigger || layoutChanged) {
+      r.trigger = trigger;
+      // Static solid object in the dynamics world.
+      const bool wantSolid = !trigger && !r.body;
+      if (wantSolid && !r.solid) {
+        r.solid = std::make_unique<btCollisionObject>();
+        r.solid->setCollisionShape(r.shapeObj.get());
+        r.solid->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        r.solid->setUserPointer(&r);
+        btTransform pose;
+        if (colliderPose(r, pose)) r.solid->setWorldTransform(pose);
+        r.solid->setFriction(c.friction);
+        r.solid->setRestitution(c.restitution);
+        dynamics.addCollisionObject(r.solid.get(), kDynStatic, kDynBody);
+        r.solid->setActivationState(ISLAND_SLEEPING);
+        wakeAround(*r.solid);
+      } else if (!wantSolid && r.solid) {
+        wakeAround(*r.solid);
+        dynamics.removeCollisionObject(r.solid.get());
+        r.solid.reset();
+      }
+      // Solid part of a body.
+      if (r.body) {
+        auto& s = r.body->solids;
+        const bool listed = std::find(s.begin(), s.end(), &r) != s.end();
+        if (!trigger && !listed) {
+          s.insert(std::upper_bound(s.begin(), s.end(), &r,
+                                    [](const ColliderRec* x, const ColliderRec* y) { return x->order < y->order; }),
+                   &r);
+          r.body->shapeDirty = true;
+        } else if (trigger && listed) {
+          s.erase(std::remove(s.begin(), s.end(), &r), s.end());
+          r.body->shapeDirty = true;
+        }
+      }
+    }
+    if (c.friction != r.friction || c.restitution != r.restitution) {
+      r.friction = c.friction;
+      r.restitution = c.restitution;
+      if (r.solid) {
+        r.solid->setFriction(c.friction);
+        r.solid->setRestitution(c.restitution);
+      }
+      if (r.body && !r.trigger) r.body->shapeDirty = true;
+    }
+    if (moved || layoutChanged) {
+      placeProxy(r);
+      r.stamp = stamp;
+      if (r.body && !r.trigger && !r.body->shapeDirty) {
+        Vec3 p;
+        Quat q;
+        computeRelativePose(r, p, q);
+        if (!nearlyEqual(p, r.relPos) || !nearlyEqual(q, r.relRot)) r.body->shapeDirty = true;
+      }
+    }
+  }
+
+  void appendExits(std::vector<Event>& exits) {
+    events.insert(events.end(), exits.begin(), exits.end());
+  }
+
+  // ---- bodies ----
+
+  void removeBodyFromWorld(BodyRec& br) {
+    if (br.body && br.inWorld) {
+      wakeAround(*br.body);
+      dynamics.removeRigidBody(br.body.get());
+    }
+    br.inWorld = false;
+  }
+
+  // Colliders at or below obj look for their Rigidbody again at the next step.
+  void markSubtree(GameObject& obj) {
+    for (const auto& comp : obj.components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->record_)
+        static_cast<ColliderRec*>(c->record_)->needsResolve = true;
+    for (Transform* child : obj.transform().children()) markSubtree(child->gameObject());
+  }
+
+  void dropBody(BodyRec& br) {
+    // Only its own colliders can change hands; the object itself may be half torn down here.
+    for (auto& r : colliders)
+      if (r->body == &br) {
+        detachFromBody(*r);
+        r->needsResolve = true;
+      }
+    removeBodyFromWorld(br);
+    br.rb->world_ = nullptr;
+    br.rb->record_ = nullptr;
+    const std::size_t i = br.index;
+    if (i + 1 != bodies.size()) {
+      bodies[i] = std::move(bodies.back());
+      bodies[i]->index = i;
+    }
+    bodies.pop_back();
+  }
+
+  btTransform bodyPose(BodyRec& br, bool& ok) {
+    const Transform& t = br.rb->transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    ok = finite(p) && finite(q);
+    if (!ok) {
+      logOnce(br.badPoseReported, *br.rb, "its position or rotation is not finite; the body stays where it was");
+      return br.body ? br.body->getWorldTransform() : btTransform::getIdentity();
+    }
+    return makeTransform(p, q);
+  }
+
+  // (Re)configures a body: shape, mass, flags, material; leaves it in the world.
+  void configure(BodyRec& br) {
+    Rigidbody& rb = *br.rb;
+    removeBodyFromWorld(br);
+    btCollisionShape* shape = &placeholder;
+    br.compound.reset();
+    float minHalf = 0.0f;
+    if (!br.solids.empty()) {
+      for (ColliderRec* s : br.solids) computeRelativePose(*s, s->relPos, s->relRot);
+      ColliderRec* only = br.solids.size() == 1 ? br.solids.front() : nullptr;
+      if (only && nearlyEqual(only->relPos, Vec3(0.0f)) && nearlyEqual(only->relRot, kIdentityRotation)) {
+        shape = only->shapeObj.get();
+      } else {
+        br.compound = std::make_unique<btCompoundShape>(br.solids.size() > 4, static_cast<int>(br.solids.size()));
+        for (ColliderRec* s : br.solids) br.compound->addChildShape(makeTransform(s->relPos, s->relRot), s->shapeObj.get());
+        shape = br.compound.get();
+      }
+      minHalf = std::numeric_limits<float>::max();
+      for (ColliderRec* s : br.solids) minHalf = std::min({minHalf, s->halfExtents.x, s->halfExtents.y, s->halfExtents.z});
+    }
+    float mass = rb.mass;
+    if (!(mass > 0.0f) || !std::isfinite(mass)) {
+      logOnce(br.badMassReported, rb, "mass must be a positive number, got " + std::to_string(rb.mass) + "; using 1");
+      mass = 1.0f;
+    }
+    br.mass = rb.mass;
+    br.kinematic = rb.kinematic_;
+    br.gravity = rb.useGravity;
+    br.freeze = rb.freezeRotation;
+    br.drag = rb.drag;
+    br.angularDrag = rb.angularDrag;
+
+    btVector3 inertia(0, 0, 0);
+    const float bodyMass = br.kinematic ? 0.0f : mass;
+    if (bodyMass > 0.0f) shape->calculateLocalInertia(bodyMass, inertia);
+    if (!br.body) {
+      bool ok = true;
+      const btTransform pose = bodyPose(br, ok);
+      btRigidBody::btRigidBodyConstructionInfo info(bodyMass, nullptr, shape, inertia);
+      info.m_startWorldTransform = pose;
+      br.body = std::make_unique<btRigidBody>(info);
+      br.body->setUserPointer(&br);
+      br.writtenStamp = rb.transform().changeStamp();
+    }
+    btRigidBody& b = *br.body;
+    b.setCollisionShape(shape);
+    b.setMassProps(bodyMass, inertia);
+    b.updateInertiaTensor();
+    if (br.kinematic) {
+      b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      b.setLinearVelocity(btVector3(0, 0, 0));
+      b.setAngularVelocity(btVector3(0, 0, 0));
+      b.setInterpolationWorldTransform(b.getWorldTransform());
+    } else {
+      b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
+    b.setFlags(br.gravity ? (b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (b.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+    const float drag = std::isfinite(br.drag) ? std::max(br.drag, 0.0f) : 0.0f;
+    const float angularDrag = std::isfinite(br.angularDrag) ? std::max(br.angularDrag, 0.0f) : 0.0f;
+    // Bullet damps by (1 - d)^dt; exp(-drag * dt) needs d = 1 - exp(-drag).
+    b.setDamping(1.0f - std::exp(-drag), 1.0f - std::exp(-angularDrag));
+    b.setAngularFactor(br.freeze ? 0.0f : 1.0f);
+    if (br.freeze) b.setAngularVelocity(btVector3(0, 0, 0));
+    if (!br.solids.empty()) {
+      b.setFriction(br.solids.front()->collider->friction);
+      b.setRestitution(br.solids.front()->collider->restitution);
+      // Fast bodies (the farmer runs 1.5 m per step) must not pass through thin fences.
+      b.setCcdMotionThreshold(0.5f * minHalf);
+      b.setCcdSweptSphereRadius(0.9f * minHalf);
+    } else {
+      b.setCcdMotionThreshold(0.0f);
+    }
+    const int group = br.solids.empty() ? 0 : kDynBody;
+    const int mask = br.solids.empty() ? 0 : (br.kinematic ? kDynBody : (kDynBody | kDynStatic));
+    dynamics.addRigidBody(&b, group, mask);
+    b.setGravity(br.gravity ? toBt(gravity) : btVector3(0, 0, 0));
+    b.forceActivationState(br.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.activate(true);
+    br.inWorld = true;
+    br.shapeDirty = false;
+  }
+
+  void syncBody(BodyRec& br) {
+    Rigidbody& rb = *br.rb;
+    const bool fresh = !br.body;
+    const bool settingsChanged = rb.kinematic_ != br.kinematic || !same(rb.mass, br.mass) || rb.useGravity != br.gravity ||
+                                 rb.freezeRotation != br.freeze || !same(rb.drag, br.drag) ||
+                                 !same(rb.angularDrag, br.angularDrag);
+    const unsigned long long stamp = rb.transform().changeStamp();
+    if (!fresh && stamp != br.writtenStamp) {
+      // Code placed the object: the body jumps there, keeping its velocity.
+      bool ok = true;
+      const btTransform pose = bodyPose(br, ok);
+      if (ok) {
+        btRigidBody& b = *br.body;
+        b.setWorldTransform(pose);
+        if (!br.kinematic) b.setInterpolationWorldTransform(pose);
+        if (br.inWorld) dynamics.updateSingleAabb(&b);
+        b.activate(true);
+      }
+      br.writtenStamp = stamp;
+    }
+    if (fresh || br.shapeDirty || settingsChanged) configure(br);
+    btRigidBody& b = *br.body;
+    if (!br.kinematic) {
+      if (rb.velocityDirty_ || fresh) {
+        b.setLinearVelocity(toBt(rb.velocity_));
+        b.setAngularVelocity(br.freeze ? btVector3(0, 0, 0) : toBt(rb.angularVelocity_));
+        b.activate(true);
+      }
+      if (rb.pendingImpulse_ != Vec3(0.0f)) {
+        b.applyCentralImpulse(toBt(rb.pendingImpulse_));
+        b.activate(true);
+      }
+      if (rb.pendingForce_ != Vec3(0.0f)) {
+        b.applyCentralForce(toBt(rb.pendingForce_));
+        b.activate(true);
+      }
+    }
+    rb.velocityDirty_ = false;
+    rb.pendingImpulse_ = Vec3(0.0f);
+    rb.pendingForce_ = Vec3(0.0f);
+    br.wasActive = b.isActive();
+  }
+
+  void writeBack(BodyRec& br) {
+    if (!br.body) return;
+    Rigidbody& rb = *br.rb;
+    btRigidBody& b = *br.body;
+    rb.velocity_ = fromBt(b.getLinearVelocity());
+    rb.angularVelocity_ = fromBt(b.getAngularVelocity());
+    // A body that fell asleep in this step still gets its last pose.
+    if (br.kinematic || !(b.isActive() || br.wasActive)) return;
+    const btTransform& pose = b.getWorldTransform();
+    Transform& t = rb.transform();
+    t.setPosition(fromBt(pose.getOrigin()));
+    if (!br.freeze) t.setRotation(fromBt(pose.getRotation()));
+    br.writtenStamp = t.changeStamp();
+  }
+
+  // ---- events ----
+
+  void deliver(EventKind kind, const Ref<Collider>& to, const Ref<Collider>& from, const PairKey* key) {
+    const char* what = kind == EventKind::Enter ? "onTriggerEnter" : kind == EventKind::Stay ? "onTriggerStay" : "onTriggerExit";
+    for (std::size_t i = 0;; ++i) {
+      Collider* recv = to.get();
+      Collider* other = from.get();
+      if (!recv || !other || !recv->isActiveAndEnabled()) return;
+      if (key) {
+        if (!pairs.count(*key)) return;  // the overlap ended meanwhile; its Exit went out then
+        if (!other->isActiveAndEnabled()) return;  // destroyed in a callback: its Exit follows
+      }
+      const auto& comps = recv->gameObject().components();
+      if (i >= comps.size()) return;
+      Component* c = comps[i].get();
+      engine.guard(c, what, [&] {
+        switch (kind) {
+          case EventKind::Enter: c->onTriggerEnter(*other); break;
+          case EventKind::Stay: c->onTriggerStay(*other); break;
+          case EventKind::Exit: c->onTriggerExit(*other); break;
+        }
+      });
+    }
+  }
+
+  void deliverExits(const std::vector<Event>& exits) {
+    for (const Event& e : exits) {
+      if (e.toA) deliver(EventKind::Exit, e.a, e.b, nullptr);
+      if (e.toB) deliver(EventKind::Exit, e.b, e.a, nullptr);
+    }
+  }
+
+  void findOverlaps() {
+    ++stepCount;
+    for (auto& r : colliders) {
+      if (!r->group) continue;
+      const unsigned long long s = r->collider->transform().changeStamp();
+      if (s != r->stamp) {
+        placeProxy(*r);
+        r->stamp = s;
+      }
+    }
+    triggers.computeOverlappingPairs();
+    triggerDispatcher.dispatchAllCollisionPairs(triggers.getPairCache(), triggers.getDispatchInfo(), &triggerDispatcher);
+
+    const int n = triggerDispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      const btPersistentManifold* m = triggerDispatcher.getManifoldByIndexInternal(i);
+      bool touching = false;
+      for (int j = 0; j < m->getNumContacts() && !touching; ++j) touching = m->getContactPoint(j).getDistance() <= 0.0f;
+      if (!touching) continue;
+      auto* x = static_cast<ColliderRec*>(m->getBody0()->getUserPointer());
+      auto* y = static_cast<ColliderRec*>(m->getBody1()->getUserPointer());
+      if (!x || !y) continue;
+      if (y->order < x->order) std::swap(x, y);
+      const PairKey key{x->id, y->id};
+      auto [it, inserted] = pairs.try_emplace(key);
+      Pair& p = it->second;
+      if (inserted) {
+        p.a = x;
+        p.b = y;
+        events.push_back(Event{EventKind::Enter, x->order, y->order, key, x->ref, y->ref});
+      }
+      p.step = stepCount;
+      events.push_back(Event{EventKind::Stay, x->order, y->order, key, x->ref, y->ref});
+    }
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      Pair& p = it->second;
+      if (p.step != stepCount) {
+        Event e{EventKind::Exit, p.a->order, p.b->order, it->first, p.a->ref, p.b->ref};
+        e.toA = p.enteredA;
+        e.toB = p.enteredB;
+        if (e.toA || e.toB) events.push_back(e);
+        it = pairs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void dispatch() {
+    std::vector<Event> list;
+    list.swap(events);
+    std::stable_sort(list.begin(), list.end(), [](const Event& l, const Event& r) {
+      if (l.kind != r.kind) return l.kind < r.kind;
+      if (l.orderA != r.orderA) return l.orderA < r.orderA;
+      return l.orderB < r.orderB;
+    });
+    for (const Event& e : list) {
+      if (e.kind == EventKind::Exit) {
+        if (e.toA) deliver(EventKind::Exit, e.a, e.b, nullptr);
+        if (e.toB) deliver(EventKind::Exit, e.b, e.a, nullptr);
+        continue;
+      }
+      for (int side = 0; side < 2; ++side) {
+        auto it = pairs.find(e.key);
+        if (it == pairs.end()) break;
+        Pair& p = it->second;
+        bool& entered = side == 0 ? p.enteredA : p.enteredB;
+        if (e.kind == EventKind::Enter) entered = true;
+        else if (!entered) continue;  // no Stay without its Enter
+        if (side == 0) deliver(e.kind, e.a, e.b, &e.key);
+        else deliver(e.kind, e.b, e.a, &e.key);
+      }
+    }
+  }
+
+  // ---- the step ----
+
+  void step(float dt) {
+    // Objects destroyed during this frame's steps leave now (their onDisable comes at the end of
+    // the frame); the other sides hear their Exit in this step's dispatch.
+    for (std::size_t i = bodies.size(); i-- > 0;)
+      if (bodies[i]->rb->gameObject().isDestroyed()) dropBody(*bodies[i]);
+    for (std::size_t i = colliders.size(); i-- > 0;)
+      if (colliders[i]->collider->gameObject().isDestroyed()) {
+        std::vector<Event> exits;
+        dropCollider(*colliders[i], exits);
+        appendExits(exits);
+      }
+
+    for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
+    for (auto& br : bodies) syncBody(*br);
+    graveyard.clear();
+
+    dynamics.stepSimulation(dt, 0, dt);
+
+    for (auto& br : bodies) writeBack(*br);
+    findOverlaps();
+    dispatch();
+  }
+
+  void clearAll() {
+    for (auto& r : colliders) {
+      unplace(*r);
+      r->collider->world_ = nullptr;
+      r->collider->record_ = nullptr;
+    }
+    for (auto& br : bodies) {
+      removeBodyFromWorld(*br);
+      br->rb->world_ = nullptr;
+      br->rb->record_ = nullptr;
+    }
+    pairs.clear();
+    events.clear();
+    bodies.clear();
+    colliders.clear();
+    graveyard.clear();
+  }
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>(engine)) {}
+
 PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::step(float) {}
-void PhysicsWorld::clear() {}
+
+void PhysicsWorld::step(float dt) { impl_->step(dt); }
+
+void PhysicsWorld::clear() { impl_->clearAll(); }
+
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
-void PhysicsWorld::setGravity(const Vec3& g) { impl_->gravity = g; }
-std::size_t PhysicsWorld::colliderCount() const { return 0; }
-std::size_t PhysicsWorld::bodyCount() const { return 0; }
-std::size_t PhysicsWorld::overlapCount() const { return 0; }
-bool PhysicsWorld::overlapping(const Collider&, const Collider&) const { return false; }
-void PhysicsWorld::addCollider(Collider&) {}
-void PhysicsWorld::removeCollider(Collider&, bool) {}
-void PhysicsWorld::addBody(Rigidbody&) {}
-void PhysicsWorld::removeBody(Rigidbody&) {}
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+  impl_->gravity = g;
+  impl_->dynamics.setGravity(toBt(g));
+  for (auto& br : impl_->bodies)
+    if (br->body && br->gravity) {
+      br->body->setGravity(toBt(g));
+      br->body->activate(true);
+    }
+}
+
+std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+
+std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+
+std::size_t PhysicsWorld::overlapCount() const { return impl_->pairs.size(); }
+
+bool PhysicsWorld::overlapping(const Collider& a, const Collider& b) const {
+  const auto* x = static_cast<const ColliderRec*>(a.record_);
+  const auto* y = static_cast<const ColliderRec*>(b.record_);
+  if (!x || !y || a.world_ != this || b.world_ != this) return false;
+  return impl_->pairs.count(Impl::keyOf(x, y)) != 0;
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+  if (c.world_) return;
+  auto rec = std::make_unique<ColliderRec>();
+  rec->collider = &c;
+  rec->ref = Ref<Collider>(&c);
+  rec->id = impl_->nextId++;
+  rec->order = c.creationOrder();
+  rec->index = impl_->colliders.size();
+  c.world_ = this;
+  c.record_ = rec.get();
+  impl_->colliders.push_back(std::move(rec));
+}
+
+void PhysicsWorld::removeCollider(Collider& c, bool deliverExits) {
+  if (c.world_ != this || !c.record_) return;
+  std::vector<Event> exits;
+  impl_->dropCollider(*static_cast<ColliderRec*>(c.record_), exits);
+  if (deliverExits) impl_->deliverExits(exits);
+}
+
+void PhysicsWorld::addBody(Rigidbody& rb) {
+  if (rb.world_) return;
+  auto rec = std::make_unique<BodyRec>();
+  rec->rb = &rb;
+  rec->index = impl_->bodies.size();
+  rb.world_ = this;
+  rb.record_ = rec.get();
+  impl_->bodies.push_back(std::move(rec));
+  impl_->markSubtree(rb.gameObject());
+}
+
+void PhysicsWorld::removeBody(Rigidbody& rb) {
+  if (rb.world_ != this || !rb.record_) return;
+  impl_->dropBody(*static_cast<BodyRec*>(rb.record_));
+}
 
 }  // namespace otlak

@@ -13,6 +13,7 @@ class SphereCollider : public Collider {
 
   Shape shape() const override { return Shape::Sphere; }
   Vec3 localCenter() const override { return center; }
+  Vec3 localSize() const override { return Vec3(radius); }
   Vec3 scaledHalfExtents() const override;  // |radius| * max |lossyScale| on every axis
 };
 
