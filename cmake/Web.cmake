@@ -25,6 +25,7 @@ endif()
 
 file(GLOB OTLAK_WEB_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
 set(_otlak_web_prejs "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-web.js")
+set(_otlak_web_gl "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-gl.js")
 add_executable(otlak ${OTLAK_WEB_SOURCES})
 target_compile_options(otlak PRIVATE ${OTLAK_WARNINGS})
 target_link_libraries(otlak PRIVATE otlak_game otlak_engine)
@@ -34,7 +35,7 @@ endif()
 set_target_properties(otlak PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${OTLAK_WEB_SITE_DIR}"
-  LINK_DEPENDS "${_otlak_web_prejs}")
+  LINK_DEPENDS "${_otlak_web_prejs};${_otlak_web_gl}")
 target_link_options(otlak PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -42,6 +43,7 @@ target_link_options(otlak PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
   --pre-js "${_otlak_web_prejs}"
+  --js-library "${_otlak_web_gl}"
   # The assets (levels, templates, animators, fonts) as otlak.data, mounted at /assets.
   --preload-file "${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
   --exclude-file "*.md")

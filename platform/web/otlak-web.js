@@ -101,7 +101,9 @@
   };
 
   // ---- after main: input, visibility, test hooks ----
+  var started = false;  // main has built the game: the C functions below may be called
   Module["otlakStarted"] = function (persistent, gl) {
+    started = true;
     attachInput();
     attachVisibility();
     if (!persistent) {
@@ -179,10 +181,15 @@
 
   // ---- hooks for the browser test and for bug reports from the console ----
   function str(ptr) { return UTF8ToString(ptr); }
-  window.otlakDump = function () { return JSON.parse(str(Module["_otlak_web_dump"]())); };
+  // Each returns null (or throws, for changes) until the game has started.
+  function need() {
+    if (!started) throw new Error("the game has not started");
+  }
+  window.otlakDump = function () { return started ? JSON.parse(str(Module["_otlak_web_dump"]())) : null; };
   window.otlak = {
     dump: window.otlakDump,
     status: function () {
+      if (!started) return null;
       var s = JSON.parse(str(Module["_otlak_web_status"]()));
       if (s) {
         s.storageOk = Module["otlakStorageOk"];
@@ -194,10 +201,18 @@
       return s;
     },
     loadLevelJson: function (level, name) {
+      need();
       return Module["ccall"]("otlak_web_load_level_json", "string", ["string", "string"],
         [typeof level === "string" ? level : JSON.stringify(level), name || "fixture"]);
     },
-    setInt: function (key, value) { Module["ccall"]("otlak_web_set_int", null, ["string", "number"], [key, value]); },
-    getInt: function (key, def) { return Module["ccall"]("otlak_web_get_int", "number", ["string", "number"], [key, def || 0]); },
+    // A fixture asset (animator, template) for levels loaded with loadLevelJson: /assets/<rel>.
+    writeAsset: function (rel, text) {
+      if (!/^[A-Za-z0-9_-]+(\/[A-Za-z0-9_-]+)*\.json$/.test(rel)) throw new Error("not an asset path: " + rel);
+      var dir = ("/assets/" + rel).replace(/\/[^/]*$/, "");
+      FS.mkdirTree(dir);
+      FS.writeFile("/assets/" + rel, typeof text === "string" ? text : JSON.stringify(text));
+    },
+    setInt: function (key, value) { need(); Module["ccall"]("otlak_web_set_int", null, ["string", "number"], [key, value]); },
+    getInt: function (key, def) { need(); return Module["ccall"]("otlak_web_get_int", "number", ["string", "number"], [key, def || 0]); },
   };
 })();

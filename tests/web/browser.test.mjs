@@ -1,0 +1,189 @@
+// The web build in headless Chromium: the page starts and draws, a touch drag steers the farmer,
+// saves survive a reload, a closed tab and a page hidden right after a change, and the two bad
+// environments (no WebGL 2, no IndexedDB) get their messages. Skips when Chromium or the web build
+// is missing (tools/test builds it when Emscripten is installed).
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import {
+  decodePng, dump, findChromium, frames, launch, openGame, palette, phoneContext, serve, settled, siteBuilt,
+  siteDir, status, touchDrag,
+} from "./support.mjs";
+
+const skip = !findChromium()
+  ? "Chromium is not installed (tools/install-deps)"
+  : !siteBuilt()
+    ? `no web build in ${siteDir} (tools/serve-web --build-only)`
+    : false;
+
+// A farmer on a field under the main camera: what level1 gives the farmer, and nothing else.
+const farmerAnimator = {
+  parameters: { kosacakmi: false, vuracakmi: false, fishing: false },
+  states: [{ name: "Idle", length: 1.0 }, { name: "run", length: 1.0 }],
+  transitions: [
+    { from: "Idle", to: "run", when: { kosacakmi: true } },
+    { from: "run", to: "Idle", when: { kosacakmi: false } },
+  ],
+};
+const farmLevel = {
+  objects: [
+    { name: "cam", tag: "MainCamera", position: [0, 30, -20], rotation: [50, 0, 0], components: [{ type: "Camera" }] },
+    { name: "field", position: [0, 0, 0], scale: [60, 1, 60],
+      components: [{ type: "MeshRenderer", mesh: "plane", color: [0.35, 0.62, 0.25, 1] }] },
+    { name: "farmer", tag: "Player", position: [0, 0, 0], components: [
+      { type: "Rigidbody", useGravity: false, freezeRotation: true },
+      { type: "BoxCollider", size: [1, 2, 1] },
+      { type: "Animator", controller: "web_test_farmer" },
+      { type: "MeshRenderer", mesh: "box", color: [0.9, 0.3, 0.2, 1] },
+      { type: "PlayerController" },
+    ] },
+  ],
+};
+
+async function loadFarm(page) {
+  const error = await page.evaluate(([animator, level]) => {
+    window.otlak.writeAsset("animators/web_test_farmer.json", animator);
+    return window.otlak.loadLevelJson(level, "webfarm");
+  }, [farmerAnimator, farmLevel]);
+  assert.equal(error, "", `the fixture level should load: ${error}`);
+  await frames(page, 3);
+}
+
+function objectAt(d, path) {
+  const o = d.objects.find((x) => x.path === path);
+  assert.ok(o, `${path} should be in the dump`);
+  return o;
+}
+
+describe("the game in a browser", { skip }, () => {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  test("the page starts, draws the farm and steers the farmer with a touch drag", async () => {
+    const context = await phoneContext(browser);
+    const page = await openGame(context, server.url);
+    const s = await status(page);
+    assert.equal(s.level, "boot");
+    assert.equal(s.persistent, true, "IndexedDB is there, so saves are kept");
+    assert.equal(await page.locator("#fatal").isVisible(), false);
+    // The drawing buffer follows the viewport and the pixel ratio.
+    assert.deepEqual(await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }), [540, 960]);
+
+    await loadFarm(page);
+    const png = decodePng(await page.locator("#canvas").screenshot());
+    assert.deepEqual([png.width, png.height], [540, 960]);
+    const colours = palette(png);
+    assert.ok(colours.length >= 3, `sky, field and farmer should be drawn; saw ${colours.length} colours`);
+    const green = colours.some(([key]) => ((key >> 4) & 15) > ((key >> 8) & 15) + 2);
+    assert.ok(green, "the green field should be on screen");
+
+    const before = objectAt(await dump(page), "/farmer").position;
+    // Up the screen is +z on the ground for this camera.
+    await touchDrag(page, { x: 270, y: 700 }, { x: 270, y: 500 }, { holdFrames: 40 });
+    const d = await dump(page);
+    const afterDrag = objectAt(d, "/farmer").position;
+    assert.ok(afterDrag[2] - before[2] > 1.0, `the farmer should run up the field: z ${before[2]} -> ${afterDrag[2]}`);
+    assert.ok(Math.abs(afterDrag[0] - before[0]) < 0.5, `a straight drag keeps x: ${before[0]} -> ${afterDrag[0]}`);
+    // Released: he stops.
+    await frames(page, 10);
+    const stopped = objectAt(await dump(page), "/farmer").position;
+    await frames(page, 10);
+    assert.deepEqual(objectAt(await dump(page), "/farmer").position, stopped);
+    assert.deepEqual(d.log.filter((e) => e.level === "error").map((e) => e.text)
+      .filter((t) => !t.includes('level "level1"')), []);
+    assert.deepEqual(page.otlakErrors, []);
+    await context.close();
+  });
+
+  test("saved money survives a reload and a closed tab", async () => {
+    const context = await phoneContext(browser);
+    const page = await openGame(context, server.url);
+    await page.evaluate(() => window.otlak.setInt("Money", 4321));
+    await settled(page);  // committed within the interval, then copied to IndexedDB
+    await page.reload();
+    await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0);
+    assert.equal((await dump(page)).gameData.Money, 4321);
+
+    await page.close();
+    const again = await openGame(context, server.url);
+    assert.equal((await dump(again)).gameData.Money, 4321);
+    await context.close();
+  });
+
+  test("hiding the page pauses the game and saves at once", async () => {
+    const context = await phoneContext(browser);
+    const page = await openGame(context, server.url, { frames: 5 });
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    // Set and hide in one go: no frame runs in between, so only the hide can commit the value.
+    await page.evaluate(() => {
+      window.otlak.setInt("Money", 777);
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    const hidden = await dump(page);
+    await page.waitForTimeout(300);
+    const still = await dump(page);
+    assert.equal(still.frame, hidden.frame, "no frames while hidden");
+    assert.equal(still.time, hidden.time, "game time stands still while hidden");
+    await settled(page);
+
+    await setHidden(false);
+    await frames(page, 5);
+    const shown = await dump(page);
+    assert.ok(shown.time > hidden.time, "game time goes on when shown again");
+
+    const fresh = await context.newPage();
+    await fresh.goto(server.url);
+    await fresh.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0);
+    assert.equal((await dump(fresh)).gameData.Money, 777);
+    await context.close();
+  });
+
+  test("without IndexedDB the game runs and says progress will not be kept", async () => {
+    const context = await phoneContext(browser);
+    await context.addInitScript(() => {
+      Object.defineProperty(window, "indexedDB", { configurable: true, get: () => undefined });
+    });
+    const page = await openGame(context, server.url, { frames: 3 });
+    const s = await status(page);
+    assert.equal(s.persistent, false);
+    assert.equal(s.storageOk, false);
+    const notice = page.locator("#notice");
+    assert.equal(await notice.isVisible(), true);
+    assert.match(await notice.textContent(), /progress will not be kept/);
+    await page.evaluate(() => window.otlak.setInt("Money", 5));
+    await frames(page, 30);
+    assert.equal(await page.evaluate(() => window.otlak.getInt("Money", -1)), 5, "values still live for this visit");
+    assert.deepEqual(page.otlakErrors, []);
+    await context.close();
+  });
+});
+
+describe("a browser without WebGL 2", { skip }, () => {
+  test("gets a clear message instead of a blank canvas", async () => {
+    const server = await serve();
+    const browser = await launch(["--disable-webgl2"]);
+    try {
+      const page = await (await phoneContext(browser)).newPage();
+      await page.goto(server.url);
+      const fatal = page.locator("#fatal");
+      await fatal.waitFor({ state: "visible", timeout: 10000 });
+      assert.match(await fatal.textContent(), /does not offer WebGL 2/);
+      assert.equal(await page.evaluate(() => typeof window.otlakDump), "undefined", "the game was not loaded");
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+  });
+});

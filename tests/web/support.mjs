@@ -1,0 +1,199 @@
+// Shared pieces of the browser tests: a static server for the built page on 127.0.0.1, headless
+// Chromium from the system (never a downloaded browser), touch drags, and PNG pixels.
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync, statSync } from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
+
+import { chromium } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, "../..");
+export const siteDir = path.resolve(process.env.OTLAK_WEB_SITE || path.join(root, "build-web", "site"));
+
+// The system's Chromium, or null (the tests then skip).
+export function findChromium() {
+  if (process.env.OTLAK_CHROMIUM) return process.env.OTLAK_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      const found = execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+      if (found) return found;
+    } catch {
+      // not on PATH
+    }
+  }
+  return null;
+}
+
+export function siteBuilt() {
+  return existsSync(path.join(siteDir, "otlak.js")) && existsSync(path.join(siteDir, "otlak.wasm"));
+}
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".json": "application/json",
+};
+
+// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, close() }.
+export function serve(dir = siteDir) {
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(dir, rel.endsWith("/") ? rel + "index.html" : rel);
+    if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404).end("not found");
+      return;
+    }
+    res.writeHead(200, {
+      "Content-Type": types[path.extname(file)] || "application/octet-stream",
+      "Cache-Control": "no-store",
+    });
+    res.end(readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) });
+    });
+  });
+}
+
+export async function launch(extraArgs = []) {
+  const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", ...extraArgs];
+  // Chromium's sandbox cannot start as root (CI runs as root); everywhere else keep it.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+// A phone-sized portrait page with touch.
+export async function phoneContext(browser, options = {}) {
+  return browser.newContext({
+    viewport: { width: 540, height: 960 },
+    deviceScaleFactor: 1,
+    hasTouch: true,
+    isMobile: true,
+    ...options,
+  });
+}
+
+// Opens the page and waits until the game has drawn `frames` frames; returns the page.
+export async function openGame(context, url, { frames = 1, timeout = 20000 } = {}) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.otlakErrors = errors;
+  await page.goto(url);
+  await page.waitForFunction((n) => {
+    const s = window.otlak && window.otlak.status();
+    return s && s.frames >= n;
+  }, frames, { timeout });
+  return page;
+}
+
+export function status(page) {
+  return page.evaluate(() => window.otlak.status());
+}
+
+export function dump(page) {
+  return page.evaluate(() => window.otlakDump());
+}
+
+// Waits for the given number of game frames to pass.
+export async function frames(page, n) {
+  const start = (await status(page)).frames;
+  await page.waitForFunction((until) => window.otlak.status().frames >= until, start + n, { timeout: 20000 });
+}
+
+// Waits until every requested copy to IndexedDB has finished.
+export async function settled(page) {
+  await page.waitForFunction(() => {
+    const s = window.otlak.status();
+    return s.sync.requested > 0 && !s.sync.pending && s.sync.done + s.sync.failed >= 1;
+  }, null, { timeout: 10000 });
+}
+
+// A real touch drag through the browser's input pipeline (CDP touch events, which the page sees as
+// pointer events of type "touch"): down at `from`, `steps` moves to `to`, held for `holdFrames`.
+export async function touchDrag(page, from, to, { steps = 10, holdFrames = 30 } = {}) {
+  const cdp = await page.context().newCDPSession(page);
+  const point = (x, y) => [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from.x, from.y) });
+  await frames(page, 2);
+  for (let i = 1; i <= steps; i++) {
+    const x = from.x + ((to.x - from.x) * i) / steps;
+    const y = from.y + ((to.y - from.y) * i) / steps;
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(x, y) });
+    await frames(page, 1);
+  }
+  await frames(page, holdFrames);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await frames(page, 2);
+  await cdp.detach();
+}
+
+// ---- PNG: enough of the format to read Chromium's screenshots (8-bit RGB/RGBA, no interlace) ----
+export function decodePng(buffer) {
+  let pos = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buffer.length) {
+    const len = buffer.readUInt32BE(pos);
+    const type = buffer.toString("ascii", pos + 4, pos + 8);
+    const body = buffer.subarray(pos + 8, pos + 8 + len);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const depth = body[8], colour = body[9], interlace = body[12];
+      if (depth !== 8 || interlace !== 0 || (colour !== 2 && colour !== 6)) throw new Error("unsupported PNG");
+      channels = colour === 6 ? 4 : 3;
+    } else if (type === "IDAT") {
+      idat.push(body);
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = prev[i];
+      const c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (filter === 1) p = a;
+      else if (filter === 2) p = b;
+      else if (filter === 3) p = (a + b) >> 1;
+      else if (filter === 4) {
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      out[(y * width + x) * 4] = line[x * channels];
+      out[(y * width + x) * 4 + 1] = line[x * channels + 1];
+      out[(y * width + x) * 4 + 2] = line[x * channels + 2];
+      out[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, pixels: out };
+}
+
+// Distinct colours in a picture (quantised to 4 bits a channel), most frequent first.
+export function palette(png) {
+  const counts = new Map();
+  for (let i = 0; i < png.pixels.length; i += 4) {
+    const key = ((png.pixels[i] >> 4) << 8) | ((png.pixels[i + 1] >> 4) << 4) | (png.pixels[i + 2] >> 4);
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  return [...counts.entries()].sort((a, b) => b[1] - a[1]);
+}
