@@ -29,11 +29,22 @@ if(_otlak_render_missing)
   return()
 endif()
 
-# An object library, like the engine: the play command and the run hooks register themselves.
+# Object libraries, like the engine. otlak_render is the renderer and the platform layer, usable
+# by any program (benchmarks link it); otlak_render_commands holds `otlak play` and the drawing
+# hooks of `otlak run`, which register themselves with the app and so go into `otlak` alone.
+set(OTLAK_RENDER_COMMAND_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/render/PlayCommand.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/render/RunDrawingHooks.cpp)
 file(GLOB OTLAK_RENDER_SOURCES CONFIGURE_DEPENDS render/*.cpp platform/*.cpp)
+list(REMOVE_ITEM OTLAK_RENDER_SOURCES ${OTLAK_RENDER_COMMAND_SOURCES})
 add_library(otlak_render OBJECT ${OTLAK_RENDER_SOURCES})
 target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
 target_include_directories(otlak_render SYSTEM PUBLIC ${OTLAK_STB_DIR} ${OTLAK_IMGUI_INCLUDE_DIRS})
-target_link_libraries(otlak_render PUBLIC otlak_engine CLI11::CLI11 glfw PkgConfig::OTLAK_EGL
-  PkgConfig::OTLAK_GLES PkgConfig::OTLAK_IMGUI ${CMAKE_DL_LIBS})
+target_link_libraries(otlak_render PUBLIC otlak_engine glfw PkgConfig::OTLAK_EGL PkgConfig::OTLAK_GLES
+  PkgConfig::OTLAK_IMGUI)
 target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
+
+add_library(otlak_render_commands OBJECT ${OTLAK_RENDER_COMMAND_SOURCES})
+target_compile_options(otlak_render_commands PRIVATE ${OTLAK_WARNINGS})
+target_link_libraries(otlak_render_commands PUBLIC otlak_render CLI11::CLI11)
+# `otlak` is defined after this file is included: link the commands into it once it exists.
+cmake_language(DEFER CALL target_link_libraries otlak PRIVATE otlak_render_commands)
