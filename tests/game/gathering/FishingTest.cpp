@@ -149,11 +149,14 @@ TEST_F(FishingTest, ACatchSpawnsSixteenFishAboveTheRodAndCreditsSixEvenPastTheCa
   EXPECT_FLOAT_EQ(GameData::Levelotsayisi, 6.0f);
   EXPECT_EQ(fx->component<ParticleEffect>("/rod").playCount(), 1);
   EXPECT_FLOAT_EQ(pond().targetDepletion(), 25.0f);  // the pond counted the same contact
-  for (const char* item : {"Balik", "Balik2"})
-    for (const ObjectRef& m : pool().spawns.at(item))
-      if (m->activeSelf()) EXPECT_EQ(m->transform().position(), kPond + Vec3(0.0f, 5.0f, 0.0f));
+  for (const char* item : {"Balik", "Balik2"}) {
+    for (const ObjectRef& m : pool().spawns.at(item)) {
+      if (!m->activeSelf()) continue;
+      EXPECT_EQ(m->transform().position(), kPond + Vec3(0.0f, 5.0f, 0.0f));
+    }
+  }
 
-  // Chopping-state contacts do not fish; the bag is now full, so the rod is shut too.
+  // The bag is over its capacity now, so the rod stays shut.
   fx->frames(1, 0.02f);
   EXPECT_FALSE(rodBox().enabled());
   EXPECT_FLOAT_EQ(GameData::Levelotsayisi, 6.0f);
@@ -174,7 +177,7 @@ TEST_F(SmallPoolFishingTest, AnExhaustedItemStopsTheCatchBeforeItsCredits) {
   EXPECT_FLOAT_EQ(GameData::Otsayisi, 0.0f);
   EXPECT_FLOAT_EQ(GameData::Levelotsayisi, 0.0f);
   ASSERT_EQ(fx->engine().log().errors().size(), 1u);
-  EXPECT_NE(fx->engine().log().errors()[0].text.find("Balik2"), std::string::npos);
+  EXPECT_NE(fx->engine().log().errors()[0].find("Balik2"), std::string::npos);
 }
 
 TEST_F(FishingTest, TheFourthContactClosesThePondAndItReopensAfterFortySeconds) {
@@ -266,38 +269,37 @@ TEST_F(FishingTest, AFishIsThrownAndScaledAtRandomWithinItsRanges) {
   }
 }
 
-TEST_F(FishingTest, AFishWaitsItsTimeThenDespawnsIntoItsOwnItemOnceWithinTen) {
-  // One fish of each item: one next to the farmer (it must still wait), one far away.
-  GameObject& near = pool().Spawn("Balik", Vec3(0.0f, 1.0f, 0.0f));
-  GameObject& far = pool().Spawn("Balik2", Vec3(0.0f, 0.0f, 200.0f));
-  BalikKod& nearFish = *near.getComponent<BalikKod>();
-  BalikKod& farFish = *far.getComponent<BalikKod>();
+TEST_F(FishingTest, AFishNeverDespawnsBeforeItsWaitEnds) {
+  GameObject& fish = pool().Spawn("Balik", Vec3(0.0f, 1.0f, 0.0f));  // 1 from the farmer
+  BalikKod& kod = *fish.getComponent<BalikKod>();
   const float dt = 1.0f / 60.0f;
-  bool nearDone = false, farDone = false;
-  for (int i = 0; i < 400 && !(nearDone && farDone); ++i) {
-    const float nearBefore = nearFish.elapsed();
-    const float farBefore = farFish.elapsed();
+  for (int i = 0; i < 120 && fish.activeSelf(); ++i) {
+    const float sum = kod.elapsed() + dt;
     fx->frames(1, dt);
-    const Vec3 farmer = fx->find("/farmer").transform().position();
-    if (!nearDone) {
-      const bool flying = nearBefore + dt > nearFish.waitTime();
-      EXPECT_EQ(near.activeSelf(), !flying) << "near fish after " << nearBefore + dt << " s";
-      nearDone = !near.activeSelf();
-    }
-    if (!farDone) {
-      const float d = glm::distance(far.transform().position(), farmer);
-      if (far.activeSelf()) {
-        EXPECT_TRUE(farBefore + dt <= farFish.waitTime() || d >= 10.0f) << d;
-      } else {
-        EXPECT_GT(farBefore + dt, farFish.waitTime());
-        EXPECT_LT(d, 10.0f);
-        farDone = true;
-      }
-    }
+    EXPECT_EQ(fish.activeSelf(), !(sum > kod.waitTime())) << "after " << sum << " s";
   }
-  EXPECT_TRUE(nearDone && farDone);
-  EXPECT_FLOAT_EQ(nearFish.elapsed(), 0.0f);  // a despawn restarts the timer
+  EXPECT_FALSE(fish.activeSelf());
+  EXPECT_FLOAT_EQ(kod.elapsed(), 0.0f);  // the despawn restarted its timer
   EXPECT_EQ(activeFish("Balik"), 0);
+}
+
+TEST_F(FishingTest, AFishHoversSixteenAboveTheFarmerUntilItComesWithinTenOfHim) {
+  GameObject& fish = pool().Spawn("Balik2", Vec3(0.0f, 0.0f, 200.0f));
+  const float dt = 1.0f / 60.0f;
+  fx->seconds(4.0f, dt);  // its path towards 16 above never comes within 10 of the farmer
+  ASSERT_TRUE(fish.activeSelf());
+  EXPECT_LT(glm::distance(fish.transform().position(), Vec3(0.0f, 16.0f, 0.0f)), 0.5f);
+
+  GameObject& farmer = fx->find("/farmer");
+  farmer.transform().setPosition(Vec3(30.0f, 0.0f, 0.0f));  // it follows him
+  fx->seconds(2.0f, dt);
+  ASSERT_TRUE(fish.activeSelf());
+  EXPECT_LT(glm::distance(fish.transform().position(), Vec3(30.0f, 16.0f, 0.0f)), 0.5f);
+
+  farmer.transform().setPosition(Vec3(30.0f, 8.0f, 0.0f));  // now 8 below it: next frame it is home
+  fx->frames(1, dt);
+  EXPECT_FALSE(fish.activeSelf());
+  EXPECT_LT(glm::distance(fish.transform().position(), farmer.transform().position()), 10.0f);
   EXPECT_EQ(activeFish("Balik2"), 0);
   EXPECT_TRUE(fx->engine().log().errors().empty());
 }
