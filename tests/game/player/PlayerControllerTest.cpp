@@ -126,6 +126,7 @@ TEST_F(SteeringTest, SteeringOffUntilThePointerOnceNearsAnEdge) {
 TEST_F(SteeringTest, OpenTaskPageFreezesSteeringWhereItIs) {
   down(540, 900);
   move(700, 900);
+  still(1);  // the animator hears of the run a frame later
   const Vec3 v = body().velocity();
   ASSERT_GT(glm::length(v), 1.0f);
   SahneScripts::taskPageAcikMi = true;
