@@ -1,0 +1,148 @@
+// Canvas scaling from the portrait reference, anchored layout, safe area, and the widgets' data.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using otlak::Canvas;
+using otlak::Rect;
+using otlak::Screen;
+using otlak::Text;
+
+// Reference 1080 x 1920. "money" is 300 x 80, 40 below the top centre; "panel" stretches with a
+// 20-unit margin and holds "bar", pinned to its bottom-left corner; "free" has no RectTransform.
+const char* kHud = R"({"objects": [
+  {"name": "ui", "components": [{"type": "Canvas"}], "children": [
+    {"name": "money", "components": [
+      {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "offset": [0, -40], "size": [300, 80]},
+      {"type": "Text", "text": "0", "color": [1, 1, 0], "fontSize": 60, "alignment": "UpperRight"}]},
+    {"name": "panel", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-40, -40]},
+      {"type": "Image", "color": [0, 0, 0, 0.5]}], "children": [
+      {"name": "bar", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "offset": [10, 10], "size": [500, 50]},
+        {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 37}]},
+      {"name": "free", "components": [{"type": "Image"}]}]}]}]})";
+
+class CanvasLayoutTest : public ::testing::Test {
+ protected:
+  otlak::test::EngineFixture fx;
+  void SetUp() override { fx.load(kHud); }
+  Rect rectOf(const std::string& path, const Screen& s) {
+    return fx.component<Canvas>("/ui").rectOf(fx.find(path), s);
+  }
+};
+
+TEST_F(CanvasLayoutTest, AnchoredRectanglesFollowTheScreen) {
+  struct Case {
+    Screen screen;
+    const char* path;
+    Rect expected;  // pixels, origin bottom-left
+  };
+  const std::vector<Case> cases = {
+      {{1080, 1920}, "/ui/money", {390, 1800, 300, 80}},
+      {{1080, 1920}, "/ui/panel", {20, 20, 1040, 1880}},
+      {{1080, 1920}, "/ui/panel/bar", {30, 30, 500, 50}},
+      {{1080, 1920}, "/ui/panel/free", {20, 20, 1040, 1880}},  // no layout: fills its parent
+      {{540, 960}, "/ui/money", {195, 900, 150, 40}},          // half the reference: half the pixels
+      {{540, 960}, "/ui/panel/bar", {15, 15, 250, 25}},
+      // A taller phone keeps the width (match 0): the canvas is 1080 x 2340 units.
+      {{1080, 2340}, "/ui/money", {390, 2220, 300, 80}},
+      {{1080, 2340}, "/ui/panel", {20, 20, 1040, 2300}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rectOf(c.path, c.screen), c.expected) << c.path << " on " << c.screen.width << "x" << c.screen.height;
+}
+
+TEST_F(CanvasLayoutTest, ScaleMatchesWidthHeightOrBetween) {
+  Canvas& canvas = fx.component<Canvas>("/ui");
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({1080, 1920}), 1.0f);
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({720, 1280}), 2.0f / 3.0f);
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({1080, 2340}), 1.0f);
+  canvas.match = 1.0f;
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({1080, 2340}), 2340.0f / 1920.0f);
+  canvas.match = 0.5f;
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({540, 3840}), 1.0f);  // half as wide, twice as high
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({0, 0}), 1.0f);
+}
+
+TEST_F(CanvasLayoutTest, SafeAreaInsetsMoveTheLayoutOffTheNotchAndHomeBar) {
+  Screen s{1080, 1920};
+  s.safeTop = 100;
+  s.safeBottom = 50;
+  EXPECT_EQ(rectOf("/ui/money", s), (Rect{390, 1700, 300, 80}));
+  EXPECT_EQ(rectOf("/ui/panel/bar", s), (Rect{30, 80, 500, 50}));
+  fx.component<Canvas>("/ui").useSafeArea = false;
+  EXPECT_EQ(rectOf("/ui/money", s), (Rect{390, 1800, 300, 80}));
+}
+
+TEST_F(CanvasLayoutTest, WidgetsGiveTheRendererRectanglesSizesAndDrawOrder) {
+  fx.engine().input().setScreen({540, 960});
+  Text& money = fx.component<Text>("/ui/money");
+  EXPECT_EQ(money.screenRect(), (Rect{195, 900, 150, 40}));
+  EXPECT_FLOAT_EQ(money.pixelFontSize(fx.engine().input().screen()), 30.0f);
+  EXPECT_EQ(money.alignment, otlak::TextAlignment::UpperRight);
+
+  std::vector<std::string> order;
+  for (otlak::Widget* w : fx.component<Canvas>("/ui").widgetsInDrawOrder()) order.push_back(w->gameObject().name());
+  EXPECT_EQ(order, (std::vector<std::string>{"money", "panel", "bar", "free"}));
+  fx.component<otlak::Image>("/ui/panel").setEnabled(false);  // an image switched off is not drawn
+  fx.find("/ui/panel/bar").setActive(false);
+  order.clear();
+  for (otlak::Widget* w : fx.component<Canvas>("/ui").widgetsInDrawOrder()) order.push_back(w->gameObject().name());
+  EXPECT_EQ(order, (std::vector<std::string>{"money", "free"}));
+
+  // A widget outside any canvas has no rectangle.
+  otlak::GameObject& loose = fx.scene().createObject("loose");
+  EXPECT_EQ(loose.addComponent<Text>().screenRect(), Rect{});
+  EXPECT_FALSE(loose.getComponent<Text>()->isVisible());
+}
+
+TEST_F(CanvasLayoutTest, SliderFillClampsTheValueToItsRange) {
+  otlak::Slider& bar = fx.component<otlak::Slider>("/ui/panel/bar");
+  EXPECT_FLOAT_EQ(bar.normalizedValue(), 0.37f);
+  bar.setValue(130);
+  EXPECT_EQ(bar.value, 130.0f);
+  EXPECT_EQ(bar.normalizedValue(), 1.0f);
+  bar.value = -5;
+  EXPECT_EQ(bar.normalizedValue(), 0.0f);
+  bar.minValue = bar.maxValue = 10;
+  EXPECT_EQ(bar.normalizedValue(), 0.0f);  // an empty range shows empty, never NaN
+}
+
+TEST_F(CanvasLayoutTest, DumpCarriesTextsColoursFlagsAndValues) {
+  fx.component<Text>("/ui/money").setText("125");
+  fx.component<Text>("/ui/money").setColor({1, 0, 0, 1});
+  const nlohmann::json dump = fx.engine().dump();
+  std::map<std::string, nlohmann::json> byPath;
+  for (const auto& o : dump["objects"]) byPath[o["path"]] = o["components"];
+  EXPECT_EQ(byPath["/ui/money"]["Text"]["text"], "125");
+  EXPECT_EQ(byPath["/ui/money"]["Text"]["color"], nlohmann::json::array({1.0, 0.0, 0.0, 1.0}));
+  EXPECT_EQ(byPath["/ui/money"]["Text"]["alignment"], "UpperRight");
+  EXPECT_EQ(byPath["/ui/panel/bar"]["Slider"]["value"], 37.0);
+  EXPECT_EQ(byPath["/ui/panel"]["Image"]["color"][3], 0.5);
+}
+
+TEST(ButtonDump, ShowsInteractableAndBinding) {
+  otlak::test::EngineFixture fx;
+  fx.load(R"({"objects": [{"name": "ui", "components": [{"type": "Canvas"}], "children": [
+    {"name": "b", "components": [{"type": "Button", "interactable": false}]}]}]})");
+  const nlohmann::json dump = fx.engine().dump();
+  for (const auto& o : dump["objects"])
+    if (o["path"] == "/ui/b") {
+      EXPECT_EQ(o["components"]["Button"]["interactable"], false);
+      EXPECT_TRUE(o["components"]["Button"]["onClick"].is_null());
+    }
+}
+
+}  // namespace
