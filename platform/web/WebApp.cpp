@@ -24,6 +24,11 @@ EM_JS(void, otlakRequestSync, (), {
   if (Module["otlakSync"]) Module["otlakSync"]();
 });
 
+// The page's clock when the first frame was drawn (the start-up figure the browser test reports).
+EM_JS(void, otlakFirstFrameDrawn, (), {
+  Module["otlakFirstFrameAt"] = performance.now();
+});
+
 std::string glString(GLenum name) {
   const GLubyte* s = glGetString(name);
   return s ? reinterpret_cast<const char*>(s) : "?";
@@ -43,7 +48,7 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   attrs.alpha = EM_FALSE;
   attrs.depth = EM_TRUE;
   attrs.stencil = EM_TRUE;
-  attrs.antialias = EM_TRUE;
+  attrs.antialias = def.antialias ? EM_TRUE : EM_FALSE;
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(def.canvas.c_str(), &attrs);
@@ -119,6 +124,7 @@ void WebApp::frame(double nowMs) {
   lastMs_ = nowMs;
   if (dt <= 0.0 || dt > 0.25) dt = 1.0 / 60.0;
 
+  const double start = emscripten_get_now();
   resizeCanvas();
   engine_->frame(static_cast<float>(dt));
 
@@ -132,6 +138,10 @@ void WebApp::frame(double nowMs) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 #endif
   ++framesDrawn_;
+  // Work per frame (engine + drawing calls, not the GPU), smoothed over about a second.
+  const double ms = emscripten_get_now() - start;
+  frameMs_ = framesDrawn_ == 1 ? ms : frameMs_ + (ms - frameMs_) * 0.02;
+  if (framesDrawn_ == 1) otlakFirstFrameDrawn();
 }
 
 void WebApp::setVisible(bool visible) {

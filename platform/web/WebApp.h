@@ -27,6 +27,7 @@ struct WebAppDef {
   std::string level = "boot";           // first level
   std::string storageDir = "/otlak";    // the IDBFS folder: settings.db and screenshots
   bool storageAvailable = false;        // the folder was loaded from IndexedDB
+  bool antialias = true;                // multisampled drawing buffer
   std::uint64_t seed = 1;
 };
 
@@ -52,6 +53,7 @@ class WebApp {
 
   // ---- diagnostics ----
   long long framesDrawn() const { return framesDrawn_; }
+  double frameMs() const { return frameMs_; }  // CPU milliseconds per frame, smoothed
   const std::string& glDescription() const { return glDescription_; }
 
  private:
@@ -68,6 +70,7 @@ class WebApp {
   bool visible_ = true;
   float hiddenTimeScale_ = 1.0f;
   long long framesDrawn_ = 0;
+  double frameMs_ = 0.0;
   std::string glDescription_;
 };
 

@@ -26,6 +26,7 @@ void tick(void*) {
 
 // What the page's script decided before main: the first level, and whether IndexedDB loaded.
 EM_JS(int, otlakPageStorageOk, (), { return Module["otlakStorageOk"] ? 1 : 0; });
+EM_JS(int, otlakPageAntialias, (), { return Module["otlakAntialias"] === false ? 0 : 1; });
 EM_JS(char*, otlakPageLevel, (), {
   var level = Module["otlakLevel"] || "boot";
   var n = lengthBytesUTF8(level) + 1;
@@ -68,11 +69,12 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_dump() {
   return gText.c_str();
 }
 
-// {"frames": drawn, "persistent": bool, "syncRequests": n, "level": name}
+// {"frames": drawn, "frameMs": CPU per frame, "persistent": bool, "syncRequests": n, "level": name, "gl": text}
 EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   if (!gApp) return "null";
   nlohmann::json j;
   j["frames"] = gApp->framesDrawn();
+  j["frameMs"] = gApp->frameMs();
   j["persistent"] = gApp->storagePersistent();
   j["syncRequests"] = gApp->syncRequests();
   j["level"] = gApp->engine().currentLevel();
@@ -111,6 +113,7 @@ int main() {
   def.level = level;
   free(level);
   def.storageAvailable = otlakPageStorageOk() != 0;
+  def.antialias = otlakPageAntialias() != 0;
   if (!otlak::Engine::validLevelName(def.level)) def.level = "boot";
   std::string error;
   gApp = WebApp::create(def, error);

@@ -12,6 +12,7 @@
   var canvas = Module["canvas"];
   var params = new URLSearchParams(window.location.search);
   Module["otlakLevel"] = params.get("level") || Module["otlakLevel"] || "boot";
+  if (params.get("aa") === "0") Module["otlakAntialias"] = false;  // no multisampling (slow GPUs)
   Module["otlakStorageOk"] = false;
   Module["otlakStorageError"] = "";
 
@@ -197,6 +198,7 @@
         s.sync = { requested: sync.requested, done: sync.done, failed: sync.failed, pending: sync.running || sync.again };
         s.persistGranted = Module["otlakPersistGranted"];
         s.startedAt = Module["otlakStartedAt"];
+        s.firstFrameAt = Module["otlakFirstFrameAt"];
       }
       return s;
     },
