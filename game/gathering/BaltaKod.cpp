@@ -15,7 +15,10 @@
 using otlak::Vec3;
 
 OTLAK_REGISTER(registerBaltaKod) {
-  registry.add<BaltaKod>("BaltaKod").field("stickmanAnim", &BaltaKod::stickmanAnim).field("type", &BaltaKod::type);
+  // The level key of `type` is "spawnType": "type" names the component in level data.
+  registry.add<BaltaKod>("BaltaKod")
+      .field("stickmanAnim", &BaltaKod::stickmanAnim)
+      .field("spawnType", &BaltaKod::type);
 }
 
 namespace {

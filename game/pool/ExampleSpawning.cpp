@@ -13,7 +13,8 @@
 using otlak::Vec3;
 
 OTLAK_REGISTER(registerExampleSpawning) {
-  registry.add<ExampleSpawning>("ExampleSpawning").field("type", &ExampleSpawning::type);
+  // The level key is "spawnType": "type" names the component in level data.
+  registry.add<ExampleSpawning>("ExampleSpawning").field("spawnType", &ExampleSpawning::type);
 }
 
 namespace {

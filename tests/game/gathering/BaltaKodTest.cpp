@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/anim/Animator.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/gathering/BaltaKod.h"
+#include "game/pool/KobbelPool.h"
 #include "game/state/GameData.h"
 #include "tests/game/gathering/GatheringTestSupport.h"
 
@@ -73,6 +76,79 @@ TEST_F(BaltaKodWindowTest, OffOutsideHarvestWhileRunningAndWithAFullBag) {
   for (float t : {0.3f, 0.5f, 0.7f}) EXPECT_FALSE(after(t, true)) << t;
   GameData::Otsayisi = 59.9f;
   EXPECT_TRUE(after(0.3f, false));
+}
+
+}  // namespace
+
+namespace {
+
+// The axe swinging in the harvest loop, and targets moved into it.
+class BaltaKodHitTest : public ::testing::Test, protected test::GatheringFixture {
+ protected:
+  void load(const std::string& targets, int ot = 16) {
+    fx->load(R"({"objects": [)" + axeRig() + "," + test::gatheringPool(ot) + "," + targets + "]}");
+    GameData::Otsayisi = 0.0f;
+    GameData::Cantalimit = 60;
+    fx->component<Animator>("/model").setBool("vuracakmi", true);
+  }
+  // Swings until the bag changes or a second of play has passed.
+  void swing() {
+    for (int i = 0; i < 90 && GameData::Otsayisi == 0.0f; ++i) fx->frames(1);
+  }
+  std::vector<GameObject*> piecesOut() {
+    std::vector<GameObject*> out;
+    for (const ObjectRef& m : fx->component<KobbelPool>("/KobbelPool").spawns.at("Ot"))
+      if (m->activeSelf()) out.push_back(m.get());
+    return out;
+  }
+  static std::string tuft(const std::string& name, float x) {
+    return R"({"template": "test_Short", "name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", 0, 0]}";
+  }
+};
+
+TEST_F(BaltaKodHitTest, OneTuftGivesEightPiecesAboveItAndTwoTenths) {
+  load(tuft("tuft", 0.3f));
+  EXPECT_FALSE(fx->component<Animator>("/tuft").enabled());
+  swing();
+  EXPECT_FLOAT_EQ(GameData::Otsayisi, 0.2f);
+  const auto pieces = piecesOut();
+  ASSERT_EQ(pieces.size(), 8u);
+  int sameRotation = 0;
+  for (GameObject* p : pieces) {
+    EXPECT_EQ(p->transform().position(), Vec3(0.3f, 5.0f, 0.0f));
+    sameRotation += std::abs(glm::dot(p->transform().rotation(), pieces[0]->transform().rotation())) > 0.9999f;
+  }
+  EXPECT_LT(sameRotation, 8);  // each has its own
+  EXPECT_TRUE(fx->component<Animator>("/tuft").enabled());
+  fx->frames(30);
+  EXPECT_FLOAT_EQ(GameData::Otsayisi, 0.2f);  // one contact, one credit
+}
+
+TEST_F(BaltaKodHitTest, TwoTuftsInOneSwingGiveSixteenPiecesAndFourTenths) {
+  load(tuft("a", 0.3f) + "," + tuft("b", -0.3f));
+  swing();
+  EXPECT_NEAR(GameData::Otsayisi, 0.4f, 1e-6f);
+  EXPECT_EQ(piecesOut().size(), 16u);
+}
+
+TEST_F(BaltaKodHitTest, OtherTargetsAreIgnored) {
+  load(R"({"name": "pond", "tag": "Havuz", "components": [{"type": "SphereCollider", "isTrigger": true}]},
+          {"name": "player", "tag": "Player", "components": [{"type": "BoxCollider", "isTrigger": true}]},
+          {"name": "plain", "components": [{"type": "BoxCollider", "isTrigger": true}]})");
+  fx->frames(90);
+  EXPECT_EQ(GameData::Otsayisi, 0.0f);
+  EXPECT_TRUE(piecesOut().empty());
+  EXPECT_TRUE(fx->engine().log().errors().empty());
+}
+
+TEST_F(BaltaKodHitTest, ExhaustedPiecesStopTheHitBeforeItsCredit) {
+  load(tuft("tuft", 0.3f), 5);
+  fx->frames(90);
+  EXPECT_EQ(piecesOut().size(), 5u);
+  EXPECT_EQ(GameData::Otsayisi, 0.0f);
+  EXPECT_FALSE(fx->component<Animator>("/tuft").enabled());
+  ASSERT_FALSE(fx->engine().log().errors().empty());
+  EXPECT_NE(fx->engine().log().errors()[0].find("no free member"), std::string::npos);
 }
 
 }  // namespace

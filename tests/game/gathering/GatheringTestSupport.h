@@ -32,6 +32,21 @@ inline void writeGatheringAssets(const TempDir& dir) {
 // An engine on those assets, with the shared statics back at their first-frame values.
 class GatheringFixture {
  public:
+  // A bare axe: tag "Balta", a kinematic body and a trigger box, at x (no BaltaKod).
+  static std::string plainAxe(float x = 0.0f) {
+    return R"({"name": "axe", "tag": "Balta", "position": [)" + std::to_string(x) + R"(, 0, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+      {"type": "BoxCollider", "isTrigger": true}]})";
+  }
+  // The farmer's model and a swinging axe at the origin, its window driven by the model's harvest.
+  static std::string axeRig() {
+    return R"({"name": "model", "components": [{"type": "Animator", "controller": "test_farmer"}]},
+      {"name": "axe", "tag": "Balta", "components": [
+        {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+        {"type": "BoxCollider", "isTrigger": true}, {"type": "BaltaKod", "stickmanAnim": "/model"}]})";
+  }
+  void place(const std::string& path, Vec3 p) { fx->find(path).transform().setPosition(p); }
+
   GatheringFixture() {
     writeGatheringAssets(dir);
     EngineDef def;
