@@ -64,11 +64,14 @@ bool GlScreenCapture::captureNow(const std::string& fileName, int supersize, std
     return false;
   }
   Image image;
-  if (!renderer_->renderImage(*engine_, static_cast<int>(w), static_cast<int>(h), image, error)) return false;
+  collector_.collect(*engine_, static_cast<int>(w), static_cast<int>(h), scene_);
+  if (!renderer_->drawImage(scene_, static_cast<int>(w), static_cast<int>(h), image, error)) return false;
   return writePng(fileName, image, error);
 }
 
 void GlScreenCapture::service() {
+  collector_.observe(*engine_);
+  if (queue_.empty()) return;
   std::vector<Request> requests;
   requests.swap(queue_);
   for (const Request& r : requests) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/ui/ScreenCapture.h"
+#include "render/RenderScene.h"
+#include "render/SceneCollector.h"
 
 namespace otlak {
 class Engine;
@@ -31,7 +33,9 @@ class GlScreenCapture : public ScreenCapture {
   ~GlScreenCapture() override;
 
   void capture(const std::string& fileName, int supersize) override;  // queued for service()
-  void service();  // writes every queued picture; call after the frame (and after drawing it)
+  // Call after every frame (after drawing it, in a window): follows the input the pictures show
+  // (the steering ring) and writes every queued picture.
+  void service();
   // Draws and writes one picture at once; false with the reason in `error`.
   bool captureNow(const std::string& fileName, int supersize, std::string& error);
   std::size_t pending() const { return queue_.size(); }
@@ -50,6 +54,8 @@ class GlScreenCapture : public ScreenCapture {
   std::unique_ptr<platform::OffscreenGlContext> context_;
   std::unique_ptr<FrameRenderer> ownRenderer_;
   std::string unavailable_;  // why the offscreen context failed; not tried again
+  SceneCollector collector_;  // its own, following every frame even when nothing is drawn
+  RenderScene scene_;
   std::vector<Request> queue_;
 };
 

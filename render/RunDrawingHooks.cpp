@@ -17,7 +17,7 @@ GlScreenCapture* installed(Engine& engine) { return dynamic_cast<GlScreenCapture
 void attach(Engine& engine) { engine.setScreenCapture(std::make_unique<GlScreenCapture>(engine)); }
 
 void afterFrame(Engine& engine) {
-  if (GlScreenCapture* c = installed(engine); c && c->pending() > 0) c->service();
+  if (GlScreenCapture* c = installed(engine)) c->service();
 }
 
 bool captureFrame(Engine& engine, const std::string& png, std::string& error) {

@@ -163,7 +163,10 @@ void SceneCollector::collectHud(Engine& engine, RenderScene& out) {
   }
 }
 
-void SceneCollector::collectRing(Engine& engine, RenderScene& out) {
+void SceneCollector::observe(Engine& engine) {
+  const long long frame = engine.time().frameCount();
+  if (frame == observedFrame_) return;
+  observedFrame_ = frame;
   const Input& in = engine.input();
   if (in.primaryPressed()) {
     pressAt_ = in.pointerPosition();
@@ -171,6 +174,11 @@ void SceneCollector::collectRing(Engine& engine, RenderScene& out) {
     steering_ = Canvas::buttonAt(engine.scene(), pressAt_) == nullptr;
   }
   if (!in.primaryHeld()) steering_ = false;
+}
+
+void SceneCollector::collectRing(Engine& engine, RenderScene& out) {
+  observe(engine);
+  const Input& in = engine.input();
   if (!steering_ || !showRing) return;
   const float h = static_cast<float>(out.screenHeight);
   const float radius = 0.09f * static_cast<float>(std::min(out.screenWidth, out.screenHeight));

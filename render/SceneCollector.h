@@ -2,7 +2,9 @@
 // Gathers what a frame draws from the engine: every active MeshRenderer (with its blend-shape
 // weight), the live particles of every ParticleEffect, the main camera, the widgets of every
 // Canvas, the immediate-mode GUI labels of the last GUI pass, and the steering ring while the
-// finger is down off the buttons. Keeps only the ring's press point between frames.
+// finger is down off the buttons. Keeps only the ring's press point between frames, so it must
+// observe every frame's input (collect() does; a collector that draws only now and then calls
+// observe() after each frame).
 
 #include "engine/core/Math.h"
 #include "render/RenderScene.h"
@@ -18,6 +20,8 @@ class SceneCollector {
   // Refills `out` for a target of width x height pixels (the camera's aspect); the HUD is laid out
   // for the engine's screen.
   void collect(Engine& engine, int width, int height, RenderScene& out);
+  // Follows the pointer for the ring; once per engine frame (further calls in the frame are no-ops).
+  void observe(Engine& engine);
 
   bool showRing = true;  // the floating stick under the finger
 
@@ -27,6 +31,7 @@ class SceneCollector {
   void collectHud(Engine& engine, RenderScene& out);
   void collectRing(Engine& engine, RenderScene& out);
 
+  long long observedFrame_ = -1;
   bool steering_ = false;
   Vec2 pressAt_{0.0f};  // pointer pixels, origin bottom-left
 };

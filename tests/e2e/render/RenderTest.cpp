@@ -56,7 +56,8 @@ bool builtWithoutWindow(const Result& r) { return r.output.find("not expected: p
   } while (0)
 
 // A small farm under a camera, and a HUD: a dark band across the top of the screen with a white
-// label in its left half only.
+// label in its left half only, and a blue button at the bottom left (20..220 x 20..100 pixels on
+// a 540 x 960 screen).
 const char* kFixture = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
    "components": [{"type": "Camera", "backgroundColor": [0.5, 0.75, 0.95, 1]}]},
@@ -77,7 +78,10 @@ const char* kFixture = R"({"objects": [
       {"type": "Image", "color": [0.05, 0.05, 0.2, 1]}]},
     {"name": "money", "components": [
       {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "size": [0, 300]},
-      {"type": "Text", "text": "8888", "fontSize": 120, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"}]}
+      {"type": "Text", "text": "8888", "fontSize": 120, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"}]},
+    {"name": "buy", "tag": "Button", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "offset": [40, 40], "size": [400, 160]},
+      {"type": "Image", "color": [0.2, 0.3, 0.8, 1]}, {"type": "Button"}]}
   ]}
 ]})";
 
@@ -160,6 +164,37 @@ TEST_F(RenderTest, OffscreenFrameHasTheScreenSizeAShadedFarmAndTheHudTextInItsPl
   EXPECT_LT(band[1], 40);
 }
 
+TEST_F(RenderTest, SteeringRingIsDrawnUnderAFingerHeldOffTheButtonsOnly) {
+  struct Case {
+    int x, y;  // press point, pointer pixels (origin bottom-left)
+    bool ring;
+  };
+  for (const Case c : {Case{270, 300, true}, Case{100, 60, false}}) {
+    const fs::path file = dir / "steer.json";
+    writeFile(file, R"({"screen": [540, 960], "events": [{"frame": 1, "pointer": "down", "x": )" + std::to_string(c.x) +
+                        R"(, "y": )" + std::to_string(c.y) + "}]}");
+    const fs::path out = dir / "steer.png";
+    const Result r = otlak("run --level farm --frames 6 --quiet --input " + file.string() + " --capture " + out.string());
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto png = readPng(out.string());
+    ASSERT_TRUE(png.ok());
+    // The ring (radius 0.09 of the screen's width) and its knob are whitish over grass or button.
+    const int cx = c.x, cy = png.height - c.y;
+    int whitish = 0;
+    for (int y = cy - 60; y <= cy + 60; ++y)
+      for (int x = cx - 60; x <= cx + 60; ++x) {
+        if (x < 0 || y < 0 || x >= png.width || y >= png.height) continue;
+        const auto* p = png.at(x, y);
+        if (p[0] > 170 && p[1] > 170 && p[2] > 150) ++whitish;
+      }
+    if (c.ring)
+      EXPECT_GT(whitish, 200) << "no ring under the finger at " << c.x << ", " << c.y;
+    else
+      EXPECT_EQ(whitish, 0) << "a ring over the button at " << c.x << ", " << c.y;
+  }
+}
+
 TEST_F(RenderTest, ThreePressesOfAWriteScreenshot0To2AtTheScreenSize) {
   const Result r = otlak("run --level farm --frames 12 --quiet --input " + timeline(540, 960, {2, 5, 9}));
   ASSERT_EQ(r.code, 0) << r.output;
@@ -227,6 +262,13 @@ TEST_F(RenderTest, CaptureMistakesAndAMissingGlAreReportedPlainly) {
     EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.args << "\n" << r.output;
   }
+  // A supersize no GL could draw is refused with the sizes, not attempted.
+  writeLevel(1000);
+  const Result huge = otlak("run --level farm --frames 4 --input " + timeline(800, 600, {1}));
+  EXPECT_EQ(huge.code, 0) << huge.output;
+  EXPECT_NE(huge.output.find("not saved: supersize 1000 on a 800 x 600 screen gives 800000 x 600000"), std::string::npos)
+      << huge.output;
+  writeLevel(1);
   // A screenshot that cannot be drawn is an error in the log, and the run goes on.
   const Result r = otlak("run --level farm --frames 4 --input " + timeline(540, 960, {1}), noGl);
   EXPECT_EQ(r.code, 0) << r.output;
