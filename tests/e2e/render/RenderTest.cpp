@@ -164,6 +164,23 @@ TEST_F(RenderTest, OffscreenFrameHasTheScreenSizeAShadedFarmAndTheHudTextInItsPl
   EXPECT_LT(band[1], 40);
 }
 
+TEST_F(RenderTest, GuiPassLabelsAreDrawnInTheRowsTheLayoutGivesThem) {
+  // The pool demo's two labels (font size 40, so 50-pixel rows) stacked from the top-left corner.
+  writeFile(dir / "assets/levels/gui.json", R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+     "components": [{"type": "Camera"}]},
+    {"name": "demo", "components": [{"type": "ExampleSpawning"}]}]})");
+  const fs::path out = dir / "gui.png";
+  const Result r = otlak("run --level gui --frames 3 --quiet --input " + timeline(540, 960, {}) + " --capture " + out.string());
+  SKIP_WITHOUT_GL(r);
+  ASSERT_EQ(r.code, 0) << r.output;
+  const auto png = readPng(out.string());
+  ASSERT_TRUE(png.ok());
+  EXPECT_GT(whitePixels(png, 0, 0, 270, 50), 100) << "first label row";
+  EXPECT_GT(whitePixels(png, 0, 50, 270, 100), 100) << "second label row";
+  EXPECT_EQ(whitePixels(png, 0, 110, 540, 960), 0) << "text below the two rows";
+}
+
 TEST_F(RenderTest, SteeringRingIsDrawnUnderAFingerHeldOffTheButtonsOnly) {
   struct Case {
     int x, y;  // press point, pointer pixels (origin bottom-left)
