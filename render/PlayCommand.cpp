@@ -1,8 +1,9 @@
 // `otlak` and `otlak play`: the game in a window. The real frame time (clamped) drives the same
 // Engine::frame() that headless runs use; the window's framebuffer is the screen; closing the
-// window destroys the engine (committing the saved settings) and exits 0.
+// window (or Ctrl-C, or SIGTERM) destroys the engine, committing the saved settings, and exits 0.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ const char* kUsage = "otlak play [--size WxH] [--fullscreen] [--data-dir DIR] [-
 
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a breakpoint) is one short frame
 constexpr int kMaxSide = 16384;
+
+volatile std::sig_atomic_t gStopRequested = 0;
+extern "C" void requestStop(int) { gStopRequested = 1; }
 
 bool parseSize(const std::string& text, int& w, int& h) {
   const auto x = text.find_first_of("xX");
@@ -102,10 +106,17 @@ int play(const PlayOptions& o) {
     return 1;
   }
 
+  // An interrupt closes the window like its close button, so the settings are committed.
+  std::signal(SIGINT, requestStop);
+  std::signal(SIGTERM, requestStop);
   double last = window->time();
   long long frames = 0;
   while (!window->shouldClose()) {
     window->pollEvents();
+    if (gStopRequested) {
+      window->requestClose();
+      break;
+    }
     if (window->iconified()) {
       window->waitEvents(0.25);
       last = window->time();
@@ -127,6 +138,8 @@ int play(const PlayOptions& o) {
   engine.reset();
   renderer.reset();
   window.reset();
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
   return 0;
 }
 
