@@ -51,7 +51,10 @@ std::vector<Line> layoutLines(ImFont* font, float size, const std::string& text,
       const char* e = lineEnd;
       if (wrapWidth > 0.0f) {
         e = font->CalcWordWrapPositionA(scale, s, lineEnd, wrapWidth);
-        if (e == s && s < lineEnd) ++e;  // a single glyph wider than the box still moves on
+        if (e == s && s < lineEnd) {  // a single glyph wider than the box still moves on, whole
+          do ++e;
+          while (e < lineEnd && (static_cast<unsigned char>(*e) & 0xC0) == 0x80);
+        }
       }
       const char* trimmed = e;
       while (trimmed > s && trimmed[-1] == ' ') --trimmed;

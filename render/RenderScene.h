@@ -60,8 +60,8 @@ struct RenderScene {
   CameraView camera;
   Vec4 clearColor{0.55f, 0.78f, 0.95f, 1.0f};  // sky
   Vec3 lightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));  // the way the light travels
-  Vec3 lightColor{0.85f, 0.82f, 0.75f};
-  Vec3 skyAmbient{0.50f, 0.55f, 0.62f};
+  Vec3 lightColor{0.78f, 0.75f, 0.68f};
+  Vec3 skyAmbient{0.46f, 0.50f, 0.58f};
   Vec3 groundAmbient{0.30f, 0.28f, 0.22f};
   float groundHeight = 0.0f;  // blob shadows lie on this plane
   std::vector<MeshInstance> meshes;

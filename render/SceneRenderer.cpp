@@ -168,10 +168,10 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
   std::vector<float> depth(scene.meshes.size());
   for (int i : blended) {
     flips[i] = mirrored(scene.meshes[i].model);
-    const Vec4 c = scene.camera.view * scene.meshes[i].model[3];
-    depth[i] = c.z;
+    // GL eye space looks down -z: the farthest has the most negative z and goes first.
+    depth[i] = (scene.camera.view * scene.meshes[i].model[3]).z;
   }
-  std::stable_sort(blended.begin(), blended.end(), [&](int a, int b) { return depth[a] > depth[b]; });
+  std::stable_sort(blended.begin(), blended.end(), [&](int a, int b) { return depth[a] < depth[b]; });
 
   // One instance buffer for the frame: opaque first, then see-through.
   instanceData_.clear();
