@@ -21,7 +21,7 @@ inline void writeGatheringAssets(const TempDir& dir) {
                     {"from": "harvest", "to": "Idle", "when": {"vuracakmi": false}}]})");
   writeFile(dir / "animators" / "test_cut.json", R"({"states": [{"name": "Cut", "length": 0.5, "loop": false}]})");
   writeFile(dir / "templates" / "test_Ot.json", R"({"name": "Ot", "components": [
-    {"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]},
+    {"type": "Rigidbody", "useGravity": false, "drag": 5}, {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]},
     {"type": "DespawnExample"}]})");
   writeFile(dir / "templates" / "test_Short.json", R"({"name": "Short", "tag": "Short", "components": [
     {"type": "BoxCollider", "isTrigger": true}, {"type": "Animator", "controller": "test_cut"},
