@@ -63,4 +63,29 @@ void BM_SpawnDespawn(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnDespawn)->Arg(0)->Arg(100)->Arg(199);
 
+// The eight "Ot" pieces of one tool hit, spawned as the axe does (registry lookup before each
+// spawn, position and rotation), with their enable callbacks: the piece's launch and the body and
+// collider joining the physics world. Returning them is not timed.
+void BM_OtBurst(benchmark::State& state) {
+  BenchLevel b(BenchLevel::Templates{{"Ot", R"({"name": "Ot", "components": [
+      {"type": "Rigidbody", "drag": 5}, {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]},
+      {"type": "DespawnExample"}]})"}});
+  b.engine->loadLevelFromJson(nlohmann::json::parse(R"({"objects": [{"name": "farmer"},
+      {"name": "KobbelPool", "components": [{"type": "KobbelPool", "templateSpawns": [
+        {"name": "Ot", "template": "template:Ot", "preloadAmount": 40, "reparent": true}]}]}]})"),
+                              "bench");
+  otlak::Scene& scene = b.engine->scene();
+  otlak::GameObject* pieces[8];
+  for (auto _ : state) {
+    for (int i = 0; i < 8; ++i) {
+      KobbelPool& pool = KobbelManager::Instance(scene).KobbelPools()["KobbelPool"];
+      pieces[i] = &pool.Spawn("Ot", otlak::Vec3(1, 5, 2), otlak::Vec3(10.0f * i, 20, 30));
+    }
+    state.PauseTiming();
+    for (otlak::GameObject* p : pieces) b.pool().Despawn("Ot", *p);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OtBurst);
+
 }  // namespace
