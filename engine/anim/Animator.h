@@ -3,7 +3,10 @@
 // the engine advances every animator once per frame (frame step 6, AnimationSystem), takes at most
 // one transition and poses the clip's child parts. Queries answer for layer 0 (the only layer).
 //
-// Level fields: "controller" (asset name: assets/animators/<name>.json).
+// Level fields: "controller" (asset name: assets/animators/<name>.json, format in
+// AnimatorController.h). Each frame: time advances, then the first transition (in file order)
+// whose conditions hold is taken and the new state starts at time 0, then the clip poses the parts.
+// Dump: "state", "normalizedTime", "parameters".
 // Switching the component off freezes it where it is; switching its object off and on again
 // returns it to the default state and parameter defaults (as rebind()).
 

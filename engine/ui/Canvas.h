@@ -2,7 +2,8 @@
 // Canvas: the root of an interface tree, scaled from a portrait reference resolution to the screen
 // and laid inside the screen's safe area. Objects below it place themselves with RectTransform;
 // widgets draw in hierarchy order (parent before children, children by index: later on top), and
-// canvases by sortOrder, then creation order.
+// canvases by sortOrder, then creation order. A canvas below another one is a root of its own
+// (laid out on the whole screen, drawn and hit with its own sort order).
 //
 // Scale: canvas units are reference pixels. scale = 2^lerp(log2(w / refW), log2(h / refH), match),
 // so match 0 keeps the reference width across the screen, 1 the reference height.

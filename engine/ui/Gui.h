@@ -8,7 +8,8 @@
 // places its labels left to right and shares the row's spare width equally among them (labels
 // stretch, as in the usual immediate-mode skins); a label is as high as lineHeight(fontSize) and at
 // least as wide as its measured text. Outside any area the whole screen is the area. Nested rows
-// flatten into the outermost one. Unbalanced begin/end calls are logged as errors.
+// flatten into the outermost one. Texts do not wrap: a wider text overflows its rectangle (the
+// renderer may clip to the area). Unbalanced begin/end calls are logged as errors.
 
 #include <cstddef>
 #include <functional>
