@@ -35,7 +35,8 @@ target_include_directories(otlak_web_sqlite SYSTEM PUBLIC "${_deps}/sqlite3")
 target_compile_definitions(otlak_web_sqlite PRIVATE
   SQLITE_THREADSAFE=0 SQLITE_DEFAULT_LOCKING_MODE=1 SQLITE_OMIT_LOAD_EXTENSION SQLITE_OMIT_DEPRECATED
   SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
-target_compile_options(otlak_web_sqlite PRIVATE -w)
+# -Os: a few settings rows need no speed, and it halves the longest compile of the web build.
+target_compile_options(otlak_web_sqlite PRIVATE -w -Os)
 add_library(SQLite::SQLite3 ALIAS otlak_web_sqlite)
 
 # Bullet: the three amalgamated sources the upstream tree provides (single precision, as Debian's

@@ -27,7 +27,7 @@ struct WebAppDef {
   std::string level = "boot";           // first level
   std::string storageDir = "/otlak";    // the IDBFS folder: settings.db and screenshots
   bool storageAvailable = false;        // the folder was loaded from IndexedDB
-  bool antialias = true;                // multisampled drawing buffer
+  bool antialias = false;               // multisampled drawing buffer (the page's ?aa=1)
   std::uint64_t seed = 1;
 };
 

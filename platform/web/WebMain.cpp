@@ -26,7 +26,7 @@ void tick(void*) {
 
 // What the page's script decided before main: the first level, and whether IndexedDB loaded.
 EM_JS(int, otlakPageStorageOk, (), { return Module["otlakStorageOk"] ? 1 : 0; });
-EM_JS(int, otlakPageAntialias, (), { return Module["otlakAntialias"] === false ? 0 : 1; });
+EM_JS(int, otlakPageAntialias, (), { return Module["otlakAntialias"] ? 1 : 0; });
 EM_JS(char*, otlakPageLevel, (), {
   var level = Module["otlakLevel"] || "boot";
   var n = lengthBytesUTF8(level) + 1;

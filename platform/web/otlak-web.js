@@ -12,7 +12,9 @@
   var canvas = Module["canvas"];
   var params = new URLSearchParams(window.location.search);
   Module["otlakLevel"] = params.get("level") || Module["otlakLevel"] || "boot";
-  if (params.get("aa") === "0") Module["otlakAntialias"] = false;  // no multisampling (slow GPUs)
+  // Multisampling only when asked (?aa=1): at phone pixel densities edges are fine without it, and
+  // software WebGL (headless Chromium's SwiftShader) loses a fifth of its frame rate to it.
+  Module["otlakAntialias"] = params.get("aa") === "1";
   Module["otlakStorageOk"] = false;
   Module["otlakStorageError"] = "";
 

@@ -71,7 +71,7 @@ describe("the game in a browser", { skip }, () => {
     const context = await phoneContext(browser);
     const page = await openGame(context, server.url);
     const s = await status(page);
-    assert.equal(s.level, "boot");
+    assert.ok(["boot", "level1", "level2"].includes(s.level), `boot, then the saved level: ${s.level}`);
     assert.equal(s.persistent, true, "IndexedDB is there, so saves are kept");
     assert.equal(await page.locator("#fatal").isVisible(), false);
     // The drawing buffer follows the viewport and the pixel ratio.
@@ -151,7 +151,7 @@ describe("the game in a browser", { skip }, () => {
   });
 
   test("without IndexedDB the game runs and says progress will not be kept", async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(browser, { deviceScaleFactor: 2 });
     await context.addInitScript(() => {
       Object.defineProperty(window, "indexedDB", { configurable: true, get: () => undefined });
     });
@@ -162,6 +162,8 @@ describe("the game in a browser", { skip }, () => {
     const notice = page.locator("#notice");
     assert.equal(await notice.isVisible(), true);
     assert.match(await notice.textContent(), /progress will not be kept/);
+    // A pixel ratio of 2: the drawing buffer has twice the CSS pixels each way.
+    assert.deepEqual(await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }), [1080, 1920]);
     await page.evaluate(() => window.otlak.setInt("Money", 5));
     await frames(page, 30);
     assert.equal(await page.evaluate(() => window.otlak.getInt("Money", -1)), 5, "values still live for this visit");

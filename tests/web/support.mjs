@@ -111,10 +111,17 @@ export async function frames(page, n) {
 
 // Waits until every requested copy to IndexedDB has finished.
 export async function settled(page) {
-  await page.waitForFunction(() => {
-    const s = window.otlak.status();
-    return s.sync.requested > 0 && !s.sync.pending && s.sync.done + s.sync.failed >= 1;
-  }, null, { timeout: 10000 });
+  try {
+    await page.waitForFunction(() => {
+      const s = window.otlak.status();
+      return s.sync.requested > 0 && !s.sync.pending && s.sync.done + s.sync.failed >= 1;
+    }, null, { timeout: 10000 });
+  } catch (e) {
+    const s = await status(page);
+    throw new Error(`no commit was copied to IndexedDB within 10 s: ${JSON.stringify(s.sync)} (${e.message})`);
+  }
+  const s = await status(page);
+  if (s.sync.failed > 0) throw new Error(`copying to IndexedDB failed: ${JSON.stringify(s.sync)}`);
 }
 
 // A real touch drag through the browser's input pipeline (CDP touch events, which the page sees as
