@@ -76,8 +76,25 @@
 
   // Commits of the settings store land here (C++: WebSettingsStore); overlapping ones coalesce.
   var sync = { requested: 0, done: 0, failed: 0, running: false, again: false, lastError: "" };
+  // IDBFS copies a file when its time stamp (milliseconds) differs from the stored one: a second
+  // commit within the same millisecond would be missed, and a copy of only one of settings.db and
+  // its -wal file would pair files of two different commits. So every copy stamps every file of
+  // the folder with a fresh, strictly increasing time, and both always go together.
+  var lastStamp = 0;
+  function stampFiles() {
+    lastStamp = Math.max(Date.now(), lastStamp + 1);
+    FS.readdir(STORAGE_DIR).forEach(function (name) {
+      var p = STORAGE_DIR + "/" + name;
+      if (name !== "." && name !== ".." && FS.isFile(FS.stat(p).mode)) FS.utime(p, lastStamp, lastStamp);
+    });
+  }
   function runSync() {
     sync.running = true;
+    try {
+      stampFiles();
+    } catch (e) {
+      console.error("otlak: could not stamp the saved files: " + e);
+    }
     FS.syncfs(false, function (err) {
       sync.running = false;
       if (err) {

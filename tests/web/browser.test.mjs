@@ -103,6 +103,22 @@ describe("the game in a browser", { skip }, () => {
     await context.close();
   });
 
+  test("a component that throws is logged and the frames go on (C++ exceptions on the web)", async () => {
+    const context = await phoneContext(browser);
+    const page = await openGame(context, server.url);
+    const noAnimator = { objects: [farmLevel.objects[0], { name: "farmer", tag: "Player", components: [
+      { type: "Rigidbody", useGravity: false }, { type: "PlayerController" }] }] };
+    assert.equal(await page.evaluate((l) => window.otlak.loadLevelJson(l, "throws"), noAnimator), "");
+    const first = await dump(page);
+    await frames(page, 10);
+    const d = await dump(page);
+    assert.ok(d.frame >= first.frame + 10, "frames go on");
+    assert.ok(d.log.some((e) => e.level === "error" && /PlayerController\.update on \/farmer: .*no Animator/.test(e.text)),
+      `the error names the component, its object and the reason: ${JSON.stringify(d.log.slice(-3))}`);
+    assert.deepEqual(page.otlakErrors, [], "nothing escaped to the page");
+    await context.close();
+  });
+
   test("saved money survives a reload and a closed tab", async () => {
     const context = await phoneContext(browser);
     const page = await openGame(context, server.url);
