@@ -21,6 +21,6 @@ class BaltaKod : public otlak::Behaviour {
   void update() override;                               // the swing window
   void onTriggerEnter(otlak::Collider& other) override;  // the hit
 
-  static constexpr int kPiecesPerHit = 8;
-  static constexpr float kBagPerHit = 0.2f;
+  static constexpr int kPiecesPerHit = 8;    // "Ot" pieces thrown by every hit
+  static constexpr float kBagPerHit = 0.2f;  // bag units credited by every hit
 };
