@@ -101,6 +101,10 @@
         sync.failed++;
         sync.lastError = String(err && err.message ? err.message : err);
         console.error("otlak: saving to IndexedDB failed: " + sync.lastError);
+        if (sync.failed === 1) {
+          notify("storage", "Saving to this browser's storage failed (" + sync.lastError + "): " +
+            "progress from now on may not be kept.");
+        }
       } else {
         sync.done++;
       }
