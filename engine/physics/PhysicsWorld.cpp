@@ -17,26 +17,31 @@ namespace otlak {
 
 namespace {
 
-// Filter groups of the trigger world: a pair is looked at only if one side is a trigger and one
-// side moves with a body. The same-body rule is in PairFilter.
-constexpr int kStaticTrigger = 1 << 0;
-constexpr int kMovingTrigger = 1 << 1;
-constexpr int kStaticSolid = 1 << 2;
-constexpr int kMovingSolid = 1 << 3;
+// One Bullet world holds everything. Filter groups decide which pairs Bullet looks at:
+// bodies collide with bodies and static solids; trigger proxies (no contact response) meet what
+// the pair rule allows: one side a trigger, one side moving with a body. The same-body rule is in
+// PairFilter.
+constexpr int kDynBody = 1 << 0;        // a rigid body (its solid colliders)
+constexpr int kDynStatic = 1 << 1;      // a static solid collider, as a collision object
+constexpr int kStaticTrigger = 1 << 2;  // a trigger with no body
+constexpr int kMovingTrigger = 1 << 3;  // a trigger moving with a body
+constexpr int kStaticSolid = 1 << 4;    // added to kDynStatic: static solids meet moving triggers
+constexpr int kMovingSolid = 1 << 5;    // a body's solid collider as a trigger partner
 
-int maskFor(int group) {
+int proxyMask(int group) {
   switch (group) {
     case kStaticTrigger: return kMovingTrigger | kMovingSolid;
     case kMovingTrigger: return kStaticTrigger | kMovingTrigger | kStaticSolid | kMovingSolid;
-    case kStaticSolid: return kMovingTrigger;
-    case kMovingSolid: return kStaticTrigger | kMovingTrigger;
+    case kMovingSolid: return kStaticTrigger | kMovingTrigger;  // a solid of a body with several
     default: return 0;
   }
 }
+constexpr int kStaticSolidGroup = kDynStatic | kStaticSolid;
+constexpr int kStaticSolidMask = kDynBody | kMovingTrigger;
 
-// Filter groups of the dynamics world.
-constexpr int kDynBody = 1 << 0;
-constexpr int kDynStatic = 1 << 1;
+// What a collision object's user pointer is.
+constexpr int kColliderTag = 1;
+constexpr int kBodyTag = 2;
 
 constexpr float kMinHalfExtent = 1e-4f;
 constexpr float kBoxMargin = 0.04f;  // Bullet's default; smaller for small boxes
@@ -75,7 +80,7 @@ struct ColliderRec {
   BodyRec* body = nullptr;   // the body it moves with; null: static (or dormant)
   bool dormant = false;      // its Rigidbody is switched off: out of the world
   bool needsResolve = true;  // look for its Rigidbody again
-  int group = 0;             // trigger-world group while placed; 0: not placed
+  bool laidOut = false;      // the Bullet objects below match trigger/body
 
   // What the Bullet objects were built from.
   Collider::Shape shape = Collider::Shape::Box;
@@ -85,14 +90,19 @@ struct ColliderRec {
   bool trigger = false;
   float friction = 0.0f;
   float restitution = 0.0f;
-  unsigned long long stamp = ~0ull;  // transform stamp the proxy pose was taken at
-  Vec3 relPos{0.0f};                 // pose in its body's frame (solids under a body)
+  unsigned long long stamp = ~0ull;  // transform stamp the pose was taken at
+  Vec3 relPos{0.0f};                 // pose in its body's frame (solids of a body)
   Quat relRot = kIdentityRotation;
   bool badReported = false;
 
   std::unique_ptr<btCollisionShape> shapeObj;
-  std::unique_ptr<btCollisionObject> proxy;  // in the trigger world
-  std::unique_ptr<btCollisionObject> solid;  // static solids only, in the dynamics world
+  // A trigger's proxy (kStaticTrigger / kMovingTrigger), or the stand-in of one solid of a body
+  // with several (kMovingSolid); no contact response either way.
+  std::unique_ptr<btCollisionObject> proxy;
+  int proxyGroup = 0;                        // 0: no proxy in the world
+  std::unique_ptr<btCollisionObject> solid;  // a static solid collider
+
+  bool isTrigger() const { return proxyGroup == kStaticTrigger || proxyGroup == kMovingTrigger; }
 };
 
 struct BodyRec {
@@ -101,8 +111,10 @@ struct BodyRec {
   std::unique_ptr<btRigidBody> body;  // made at the first step after it joined
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderRec*> solids;   // solid colliders moving with it, creation order
+  ColliderRec* identity = nullptr;    // its only solid: the body stands for it in trigger pairs
   bool shapeDirty = true;
   bool inWorld = false;
+  bool wasActive = false;                   // awake at the start of the step
   unsigned long long writtenStamp = ~0ull;  // transform stamp after the last write-back/teleport
   // Settings the body was configured with.
   bool kinematic = false;
@@ -111,7 +123,6 @@ struct BodyRec {
   float mass = 1.0f;
   float drag = 0.0f;
   float angularDrag = 0.05f;
-  bool wasActive = false;  // awake at the start of the step
   bool badMassReported = false;
   bool badPoseReported = false;
 };
@@ -144,14 +155,27 @@ struct Event {
   bool toA = true, toB = true;  // exits: only to a side that had its Enter
 };
 
-// Never pair two colliders of the same body.
+const BodyRec* bodyOf(const btCollisionObject* o) {
+  if (o->getUserIndex() == kBodyTag) return static_cast<const BodyRec*>(o->getUserPointer());
+  if (o->getUserIndex() == kColliderTag) return static_cast<const ColliderRec*>(o->getUserPointer())->body;
+  return nullptr;
+}
+
+// The collider a collision object stands for in a trigger pair (null: none).
+ColliderRec* colliderOf(const btCollisionObject* o) {
+  if (o->getUserIndex() == kColliderTag) return static_cast<ColliderRec*>(o->getUserPointer());
+  if (o->getUserIndex() == kBodyTag) return static_cast<const BodyRec*>(o->getUserPointer())->identity;
+  return nullptr;
+}
+
+// Groups and masks, and never two parts of the same body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
-    const auto* a = static_cast<const ColliderRec*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
-    const auto* b = static_cast<const ColliderRec*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
-    return !(a && b && a->body && a->body == b->body);
+    const BodyRec* a = bodyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    const BodyRec* b = bodyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    return !(a && a == b);
   }
 };
 
@@ -161,9 +185,12 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& e) : engine(e) {
     gCalculateCombinedFrictionCallback = &averageFriction;
     gCalculateCombinedRestitutionCallback = &maxRestitution;
+    // Moved bodies are paired in one batch per step, not one tree query each.
+    broadphase.m_deferedcollide = true;
     dynamics.setGravity(toBt(gravity));
+    // Only awake objects get their bounds refreshed; static ones are refreshed when moved.
     dynamics.setForceUpdateAllAabbs(false);
-    triggers.getPairCache()->setOverlapFilterCallback(&filter);
+    dynamics.getPairCache()->setOverlapFilterCallback(&filter);
   }
   ~Impl() { clearAll(); }
 
@@ -172,15 +199,11 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config;
   btSphereShape placeholder{0.05f};  // the shape of a body without solid colliders (collides with nothing)
+  PairFilter filter;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
-
-  PairFilter filter;
-  btCollisionDispatcher triggerDispatcher{&config};
-  btDbvtBroadphase triggerBroadphase;
-  btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &config};
 
   std::vector<std::unique_ptr<ColliderRec>> colliders;
   std::vector<std::unique_ptr<BodyRec>> bodies;
@@ -202,9 +225,11 @@ struct PhysicsWorld::Impl {
     return x->order < y->order ? PairKey{x->id, y->id} : PairKey{y->id, x->id};
   }
 
+  // Sleeping bodies are not looked at by Bullet; anything that appears, moves or goes away next
+  // to them wakes them so their contacts and overlaps are found again.
   void wakeBodiesNear(const btVector3& mn, const btVector3& mx) {
     for (auto& br : bodies) {
-      if (!br->body || !br->inWorld) continue;
+      if (!br->body || !br->inWorld || br->body->isActive()) continue;
       btVector3 bmn, bmx;
       br->body->getAabb(bmn, bmx);
       if (bmn.x() <= mx.x() && bmx.x() >= mn.x() && bmn.y() <= mx.y() && bmx.y() >= mn.y() && bmn.z() <= mx.z() &&
@@ -213,7 +238,7 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  void wakeAround(btCollisionObject& o) {
+  void wakeAround(const btCollisionObject& o) {
     btVector3 mn, mx;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
     const btVector3 pad(0.1f, 0.1f, 0.1f);
@@ -222,27 +247,95 @@ struct PhysicsWorld::Impl {
 
   // ---- colliders ----
 
-  void unplace(ColliderRec& r) {
-    if (r.proxy && r.group) triggers.removeCollisionObject(r.proxy.get());
-    r.group = 0;
-    if (r.solid) {
+  bool colliderPose(ColliderRec& r, btTransform& out) {
+    const Transform& t = r.collider->transform();
+    const Vec3 p = t.transformPoint(r.localCenter);
+    const Quat q = t.rotation();
+    if (!finite(p) || !finite(q)) {
+      logOnce(r.badReported, *r.collider, "its position or rotation is not finite; the collider stays where it was");
+      return false;
+    }
+    out = makeTransform(p, q);
+    return true;
+  }
+
+  // Puts r's proxy in the world with the given group (0: takes it out).
+  void setProxy(ColliderRec& r, int group) {
+    if (group == r.proxyGroup) return;
+    if (r.proxyGroup) {
+      if (r.proxyGroup == kStaticTrigger) wakeAround(*r.proxy);
+      dynamics.removeCollisionObject(r.proxy.get());
+    }
+    r.proxyGroup = group;
+    if (!group) return;
+    if (!r.proxy) {
+      r.proxy = std::make_unique<btCollisionObject>();
+      r.proxy->setUserPointer(&r);
+      r.proxy->setUserIndex(kColliderTag);
+    }
+    const bool moving = group != kStaticTrigger;
+    r.proxy->setCollisionShape(r.shapeObj.get());
+    r.proxy->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                               (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
+    btTransform pose(btTransform::getIdentity());
+    if (colliderPose(r, pose)) r.proxy->setWorldTransform(pose);
+    dynamics.addCollisionObject(r.proxy.get(), group, proxyMask(group));
+    // A static trigger sleeps like the ground; moving proxies are looked at every step.
+    r.proxy->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (!moving) wakeAround(*r.proxy);
+  }
+
+  void setStaticSolid(ColliderRec& r, bool want) {
+    if (want == static_cast<bool>(r.solid)) return;
+    if (!want) {
       wakeAround(*r.solid);
       dynamics.removeCollisionObject(r.solid.get());
       r.solid.reset();
+      return;
     }
+    btTransform pose(btTransform::getIdentity());
+    colliderPose(r, pose);
+    r.solid = std::make_unique<btCollisionObject>();
+    r.solid->setUserPointer(&r);
+    r.solid->setUserIndex(kColliderTag);
+    r.solid->setCollisionShape(r.shapeObj.get());
+    r.solid->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    r.solid->setWorldTransform(pose);
+    r.solid->setFriction(r.collider->friction);
+    r.solid->setRestitution(r.collider->restitution);
+    dynamics.addCollisionObject(r.solid.get(), kStaticSolidGroup, kStaticSolidMask);
+    r.solid->forceActivationState(ISLAND_SLEEPING);
+    wakeAround(*r.solid);
   }
 
-  void detachFromBody(ColliderRec& r) {
+  void joinBody(ColliderRec& r) {
+    auto& s = r.body->solids;
+    if (std::find(s.begin(), s.end(), &r) != s.end()) return;
+    s.insert(std::upper_bound(s.begin(), s.end(), &r,
+                              [](const ColliderRec* x, const ColliderRec* y) { return x->order < y->order; }),
+             &r);
+    r.body->shapeDirty = true;
+  }
+
+  void leaveBody(ColliderRec& r) {
     if (!r.body) return;
     auto& s = r.body->solids;
-    if (std::find(s.begin(), s.end(), &r) != s.end()) {
-      s.erase(std::remove(s.begin(), s.end(), &r), s.end());
-      r.body->shapeDirty = true;
-    }
-    r.body = nullptr;
+    if (std::find(s.begin(), s.end(), &r) == s.end()) return;
+    s.erase(std::remove(s.begin(), s.end(), &r), s.end());
+    if (r.body->identity == &r) r.body->identity = nullptr;  // until the body is rebuilt
+    if (r.proxyGroup == kMovingSolid) setProxy(r, 0);
+    r.body->shapeDirty = true;
   }
 
-  // Takes every overlap of r out of the pair table; returns the Exit events for the other sides.
+  // Takes r out of the world entirely (proxy, static solid, body membership).
+  void unplace(ColliderRec& r) {
+    setProxy(r, 0);
+    setStaticSolid(r, false);
+    leaveBody(r);
+    r.laidOut = false;
+  }
+
+  // Takes every overlap of r out of the pair table; the other sides' Exit events go to exits.
   void endPairsOf(ColliderRec& r, std::vector<Event>& exits) {
     for (auto it = pairs.begin(); it != pairs.end();) {
       Pair& p = it->second;
@@ -263,7 +356,7 @@ struct PhysicsWorld::Impl {
   void dropCollider(ColliderRec& r, std::vector<Event>& exits) {
     endPairsOf(r, exits);
     unplace(r);
-    detachFromBody(r);
+    r.body = nullptr;
     if (r.shapeObj) graveyard.push_back(std::move(r.shapeObj));
     r.collider->world_ = nullptr;
     r.collider->record_ = nullptr;
@@ -303,51 +396,33 @@ struct PhysicsWorld::Impl {
       box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
       obj = std::move(box);
     }
+    // Objects built on the old shape are taken out and rebuilt around the new one.
+    const int group = r.proxyGroup;
+    const bool hadSolid = static_cast<bool>(r.solid);
+    setProxy(r, 0);
+    setStaticSolid(r, false);
     if (r.shapeObj) graveyard.push_back(std::move(r.shapeObj));
     r.shapeObj = std::move(obj);
-    // Objects holding the old shape are rebuilt around the new one.
-    if (r.group) {
-      triggers.removeCollisionObject(r.proxy.get());
-      r.proxy->setCollisionShape(r.shapeObj.get());
-      triggers.addCollisionObject(r.proxy.get(), r.group, maskFor(r.group));
-    }
-    if (r.solid) {
-      wakeAround(*r.solid);
-      dynamics.removeCollisionObject(r.solid.get());
-      r.solid->setCollisionShape(r.shapeObj.get());
-      dynamics.addCollisionObject(r.solid.get(), kDynStatic, kDynBody);
-      wakeAround(*r.solid);
-    }
-    if (r.body && !r.trigger) r.body->shapeDirty = true;
+    if (hadSolid) setStaticSolid(r, true);
+    if (group && group != kMovingSolid) setProxy(r, group);  // a body's stand-ins are its business
+    if (r.body && !c.isTrigger) r.body->shapeDirty = true;
     return true;
   }
 
-  bool colliderPose(ColliderRec& r, btTransform& out) {
-    const Transform& t = r.collider->transform();
-    const Vec3 p = t.transformPoint(r.localCenter);
-    const Quat q = t.rotation();
-    if (!finite(p) || !finite(q)) {
-      logOnce(r.badReported, *r.collider, "its position or rotation is not finite; the collider stays where it was");
-      return false;
-    }
-    out = makeTransform(p, q);
-    return true;
-  }
-
-  void placeProxy(ColliderRec& r) {
-    btTransform pose;
+  void placeStatic(ColliderRec& r) {
+    btTransform pose(btTransform::getIdentity());
     if (!colliderPose(r, pose)) return;
-    r.proxy->setWorldTransform(pose);
-    if (r.group) triggers.updateSingleAabb(r.proxy.get());
-    if (r.solid) {
-      wakeAround(*r.solid);
-      r.solid->setWorldTransform(pose);
-      dynamics.updateSingleAabb(r.solid.get());
-      wakeAround(*r.solid);
+    for (btCollisionObject* o : {r.proxyGroup ? r.proxy.get() : nullptr, r.solid.get()}) {
+      if (!o) continue;
+      const bool sleeping = !o->isActive();
+      if (sleeping) wakeAround(*o);
+      o->setWorldTransform(pose);
+      dynamics.updateSingleAabb(o);
+      if (sleeping) wakeAround(*o);
     }
   }
 
-  void computeRelativePose(ColliderRec& r, Vec3& pos, Quat& rot) const {
+  void computeRelativePose(const ColliderRec& r, Vec3& pos, Quat& rot) const {
     const Transform& bt = r.body->rb->transform();
     const Transform& ct = r.collider->transform();
     const Quat inv = glm::inverse(bt.rotation());
@@ -355,7 +430,8 @@ struct PhysicsWorld::Impl {
     rot = glm::normalize(inv * ct.rotation());
   }
 
-  // Puts r in the world as it should be now: attached or static, trigger or solid.
+  // Puts r in the world as it should be now: attached or static, trigger or solid, placed where
+  // its transform says.
   void syncCollider(ColliderRec& r) {
     Collider& c = *r.collider;
     const unsigned long long stamp = c.transform().changeStamp();
@@ -368,82 +444,40 @@ struct PhysicsWorld::Impl {
       const bool dormant = rb && !body;
       if (body != r.body || dormant != r.dormant) {
         std::vector<Event> exits;
-        if (dormant) endPairsOf(r, exits);  // its overlaps end as if switched off
+        if (dormant) endPairsOf(r, exits);  // its overlaps end as if it were switched off
         appendExits(exits);
         unplace(r);
-        detachFromBody(r);
         r.body = body;
         r.dormant = dormant;
-        r.trigger = !c.isTrigger;  // forces the layout below to be rebuilt
       }
     }
     if (r.dormant) return;
 
-    const bool paramsChanged = moved || !r.shapeObj || c.localSize() != r.localSize || c.localCenter() != r.localCenter ||
-                               c.shape() != r.shape;
+    const bool paramsChanged =
+        moved || !r.shapeObj || c.localSize() != r.localSize || c.localCenter() != r.localCenter || c.shape() != r.shape;
     if (paramsChanged && !refreshShape(r)) {
       std::vector<Event> exits;
       endPairsOf(r, exits);
       appendExits(exits);
       unplace(r);
-      detachFromBody(r);
       return;
     }
-    if (!r.shapeObj) return;
 
     // Layout: trigger/solid and static/moving decide the Bullet objects.
     const bool trigger = c.isTrigger;
-    const int group = trigger ? (r.body ? kMovingTrigger : kStaticTrigger) : (r.body ? kMovingSolid : kStaticSolid);
-    bool layoutChanged = false;
-    if (group != r.group) {
-      if (!r.proxy) {
-        r.proxy = std::make_unique<btCollisionObject>();
-        r.proxy->setUserPointer(&r);
-        r.proxy->setActivationState(DISABLE_DEACTIVATION);
-      }
-      if (r.group) triggers.removeCollisionObject(r.proxy.get());
-      r.proxy->setCollisionShape(r.shapeObj.get());
-      r.proxy->setCollisionFlags(trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
-      btTransform pose;
-      if (colliderPose(r, pose)) r.proxy->setWorldTransform(pose);
-      triggers.addCollisionObject(r.proxy.get(), group, maskFor(group));
-      r.group = group;
-      layoutChanged = true;
-    }
-    if (trigger != r.trigger || layoutChanged) {
+    bool laidOutNow = false;
+    if (!r.laidOut || trigger != r.trigger) {
       r.trigger = trigger;
-      // Static solid object in the dynamics world.
-      const bool wantSolid = !trigger && !r.body;
-      if (wantSolid && !r.solid) {
-        r.solid = std::make_unique<btCollisionObject>();
-        r.solid->setCollisionShape(r.shapeObj.get());
-        r.solid->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        r.solid->setUserPointer(&r);
-        btTransform pose;
-        if (colliderPose(r, pose)) r.solid->setWorldTransform(pose);
-        r.solid->setFriction(c.friction);
-        r.solid->setRestitution(c.restitution);
-        dynamics.addCollisionObject(r.solid.get(), kDynStatic, kDynBody);
-        r.solid->setActivationState(ISLAND_SLEEPING);
-        wakeAround(*r.solid);
-      } else if (!wantSolid && r.solid) {
-        wakeAround(*r.solid);
-        dynamics.removeCollisionObject(r.solid.get());
-        r.solid.reset();
-      }
-      // Solid part of a body.
-      if (r.body) {
-        auto& s = r.body->solids;
-        const bool listed = std::find(s.begin(), s.end(), &r) != s.end();
-        if (!trigger && !listed) {
-          s.insert(std::upper_bound(s.begin(), s.end(), &r,
-                                    [](const ColliderRec* x, const ColliderRec* y) { return x->order < y->order; }),
-                   &r);
-          r.body->shapeDirty = true;
-        } else if (trigger && listed) {
-          s.erase(std::remove(s.begin(), s.end(), &r), s.end());
-          r.body->shapeDirty = true;
-        }
+      r.laidOut = true;
+      laidOutNow = true;
+      if (trigger) {
+        leaveBody(r);
+        setStaticSolid(r, false);
+        setProxy(r, r.body ? kMovingTrigger : kStaticTrigger);
+      } else {
+        if (r.isTrigger()) setProxy(r, 0);
+        setStaticSolid(r, !r.body);
+        if (r.body) joinBody(r);
       }
     }
     if (c.friction != r.friction || c.restitution != r.restitution) {
@@ -453,12 +487,16 @@ struct PhysicsWorld::Impl {
         r.solid->setFriction(c.friction);
         r.solid->setRestitution(c.restitution);
       }
-      if (r.body && !r.trigger) r.body->shapeDirty = true;
+      if (r.body && !trigger && !r.body->solids.empty() && r.body->solids.front() == &r) r.body->shapeDirty = true;
     }
-    if (moved || layoutChanged) {
-      placeProxy(r);
+    if (moved || laidOutNow) {
       r.stamp = stamp;
-      if (r.body && !r.trigger && !r.body->shapeDirty) {
+      if (!r.body) {
+        placeStatic(r);
+      } else if (r.proxyGroup) {
+        placeMovingProxy(r);
+      }
+      if (r.body && !trigger && !r.body->shapeDirty) {
         Vec3 p;
         Quat q;
         computeRelativePose(r, p, q);
@@ -467,9 +505,14 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  void appendExits(std::vector<Event>& exits) {
-    events.insert(events.end(), exits.begin(), exits.end());
+  // Moving proxies (triggers and stand-ins of a body) follow their transforms.
+  void placeMovingProxy(ColliderRec& r) {
+    if (!r.body || !r.proxyGroup) return;
+    btTransform pose(btTransform::getIdentity());
+    if (colliderPose(r, pose)) r.proxy->setWorldTransform(pose);
   }
+
+  void appendExits(std::vector<Event>& exits) { events.insert(events.end(), exits.begin(), exits.end()); }
 
   // ---- bodies ----
 
@@ -493,7 +536,8 @@ struct PhysicsWorld::Impl {
     // Only its own colliders can change hands; the object itself may be half torn down here.
     for (auto& r : colliders)
       if (r->body == &br) {
-        detachFromBody(*r);
+        unplace(*r);
+        r->body = nullptr;
         r->needsResolve = true;
       }
     removeBodyFromWorld(br);
@@ -519,7 +563,7 @@ struct PhysicsWorld::Impl {
     return makeTransform(p, q);
   }
 
-  // (Re)configures a body: shape, mass, flags, material; leaves it in the world.
+  // (Re)configures a body: shape, mass, flags, material, stand-ins; leaves it in the world.
   void configure(BodyRec& br) {
     Rigidbody& rb = *br.rb;
     removeBodyFromWorld(br);
@@ -539,6 +583,10 @@ struct PhysicsWorld::Impl {
       minHalf = std::numeric_limits<float>::max();
       for (ColliderRec* s : br.solids) minHalf = std::min({minHalf, s->halfExtents.x, s->halfExtents.y, s->halfExtents.z});
     }
+    // One solid: the body itself is its trigger partner. Several: each gets a stand-in proxy.
+    br.identity = br.solids.size() == 1 ? br.solids.front() : nullptr;
+    for (ColliderRec* s : br.solids) setProxy(*s, br.solids.size() > 1 ? kMovingSolid : 0);
+
     float mass = rb.mass;
     if (!(mass > 0.0f) || !std::isfinite(mass)) {
       logOnce(br.badMassReported, rb, "mass must be a positive number, got " + std::to_string(rb.mass) + "; using 1");
@@ -561,6 +609,7 @@ struct PhysicsWorld::Impl {
       info.m_startWorldTransform = pose;
       br.body = std::make_unique<btRigidBody>(info);
       br.body->setUserPointer(&br);
+      br.body->setUserIndex(kBodyTag);
       br.writtenStamp = rb.transform().changeStamp();
     }
     btRigidBody& b = *br.body;
@@ -582,17 +631,19 @@ struct PhysicsWorld::Impl {
     b.setDamping(1.0f - std::exp(-drag), 1.0f - std::exp(-angularDrag));
     b.setAngularFactor(br.freeze ? 0.0f : 1.0f);
     if (br.freeze) b.setAngularVelocity(btVector3(0, 0, 0));
+    int group = 0, mask = 0;
     if (!br.solids.empty()) {
       b.setFriction(br.solids.front()->collider->friction);
       b.setRestitution(br.solids.front()->collider->restitution);
       // Fast bodies (the farmer runs 1.5 m per step) must not pass through thin fences.
       b.setCcdMotionThreshold(0.5f * minHalf);
       b.setCcdSweptSphereRadius(0.9f * minHalf);
+      const bool single = br.identity != nullptr;
+      group = kDynBody | (single ? kMovingSolid : 0);
+      mask = kDynBody | (br.kinematic ? 0 : kDynStatic) | (single ? kStaticTrigger | kMovingTrigger : 0);
     } else {
       b.setCcdMotionThreshold(0.0f);
     }
-    const int group = br.solids.empty() ? 0 : kDynBody;
-    const int mask = br.solids.empty() ? 0 : (br.kinematic ? kDynBody : (kDynBody | kDynStatic));
     dynamics.addRigidBody(&b, group, mask);
     b.setGravity(br.gravity ? toBt(gravity) : btVector3(0, 0, 0));
     b.forceActivationState(br.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
@@ -668,7 +719,7 @@ struct PhysicsWorld::Impl {
       Collider* other = from.get();
       if (!recv || !other || !recv->isActiveAndEnabled()) return;
       if (key) {
-        if (!pairs.count(*key)) return;  // the overlap ended meanwhile; its Exit went out then
+        if (!pairs.count(*key)) return;            // the overlap ended meanwhile; its Exit went out then
         if (!other->isActiveAndEnabled()) return;  // destroyed in a callback: its Exit follows
       }
       const auto& comps = recv->gameObject().components();
@@ -691,28 +742,20 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Reads the trigger pairs off this step's contact manifolds (Bullet's broadphase and narrowphase
+  // ran inside the step, on the poses it started from).
   void findOverlaps() {
     ++stepCount;
-    for (auto& r : colliders) {
-      if (!r->group) continue;
-      const unsigned long long s = r->collider->transform().changeStamp();
-      if (s != r->stamp) {
-        placeProxy(*r);
-        r->stamp = s;
-      }
-    }
-    triggers.computeOverlappingPairs();
-    triggerDispatcher.dispatchAllCollisionPairs(triggers.getPairCache(), triggers.getDispatchInfo(), &triggerDispatcher);
-
-    const int n = triggerDispatcher.getNumManifolds();
+    const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
-      const btPersistentManifold* m = triggerDispatcher.getManifoldByIndexInternal(i);
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      ColliderRec* x = colliderOf(m->getBody0());
+      ColliderRec* y = colliderOf(m->getBody1());
+      if (!x || !y || !(x->isTrigger() || y->isTrigger())) continue;
       bool touching = false;
       for (int j = 0; j < m->getNumContacts() && !touching; ++j) touching = m->getContactPoint(j).getDistance() <= 0.0f;
       if (!touching) continue;
-      auto* x = static_cast<ColliderRec*>(m->getBody0()->getUserPointer());
-      auto* y = static_cast<ColliderRec*>(m->getBody1()->getUserPointer());
-      if (!x || !y) continue;
       if (y->order < x->order) std::swap(x, y);
       const PairKey key{x->id, y->id};
       auto [it, inserted] = pairs.try_emplace(key);
@@ -787,13 +830,22 @@ struct PhysicsWorld::Impl {
     dynamics.stepSimulation(dt, 0, dt);
 
     for (auto& br : bodies) writeBack(*br);
+    // Colliders carried by the bodies: their proxies follow, and the move is not taken for code's.
+    for (auto& r : colliders) {
+      if (!r->body) continue;
+      const unsigned long long s = r->collider->transform().changeStamp();
+      if (s == r->stamp) continue;
+      placeMovingProxy(*r);
+      r->stamp = s;
+    }
     findOverlaps();
     dispatch();
   }
 
   void clearAll() {
     for (auto& r : colliders) {
-      unplace(*r);
+      setProxy(*r, 0);
+      setStaticSolid(*r, false);
       r->collider->world_ = nullptr;
       r->collider->record_ = nullptr;
     }

@@ -251,6 +251,38 @@ TEST(TriggerChildColliders, EventsGoToTheColliderOwnObjectAndNeverBetweenOneBody
   EXPECT_EQ(sensor.getComponent<BoxCollider>()->attachedRigidbody(), cart.getComponent<Rigidbody>());
 }
 
+TEST(TriggerChildColliders, EachSolidOfABodyWithSeveralMeetsTriggersOnItsOwn) {
+  EngineFixture fx;
+  Scene& s = fx.scene();
+  GameObject& zone = makeObject(s, "zone", Vec3(3, 0, 0));
+  addBox(zone, Vec3(1), true);
+  auto& zoneLog = zone.addComponent<TriggerLog>();
+  GameObject& cart = makeObject(s, "cart", Vec3(0, 0, 0));
+  addBody(cart, false);
+  GameObject& left = makeObject(s, "left", Vec3(-1, 0, 0), &cart);
+  addBox(left, Vec3(1));
+  auto& leftLog = left.addComponent<TriggerLog>();
+  GameObject& right = makeObject(s, "right", Vec3(1, 0, 0), &cart);
+  addSphere(right, 0.5f);
+  auto& rightLog = right.addComponent<TriggerLog>();
+  oneStep(fx);
+  cart.transform().setPosition(Vec3(1.8f, 0, 0));  // only the right wheel reaches the zone
+  oneStep(fx);
+  EXPECT_EQ(zoneLog.take(), "E right S right");
+  EXPECT_EQ(rightLog.take(), "E zone S zone");
+  EXPECT_EQ(leftLog.take(), "");
+  cart.transform().setPosition(Vec3(3.8f, 0, 0));  // now the left one, the right one has left
+  oneStep(fx);
+  EXPECT_EQ(zoneLog.take(), "X right E left S left");
+  EXPECT_EQ(leftLog.take(), "E zone S zone");
+
+  // Down to one solid: the body itself stands for it, and the overlap simply goes on.
+  right.getComponent<SphereCollider>()->setEnabled(false);
+  oneStep(fx);
+  EXPECT_EQ(zoneLog.take(), "S left");
+  EXPECT_EQ(leftLog.take(), "S zone");
+}
+
 // ---- changes made inside callbacks ----
 
 TEST_F(TriggerTest, SwitchingTheOtherColliderOffInsideEnter) {
