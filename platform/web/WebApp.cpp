@@ -39,6 +39,8 @@ std::string glString(GLenum name) {
 std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error) {
   std::unique_ptr<WebApp> app(new WebApp());
   app->def_ = def;
+  const double t0 = emscripten_get_now();
+  auto mark = [&app, t0](const char* step) { app->startup_.emplace_back(step, emscripten_get_now() - t0); };
 
   // WebGL2 first: without it there is nothing to show, and the page says so.
   EmscriptenWebGLContextAttributes attrs;
@@ -58,6 +60,7 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   }
   app->context_ = static_cast<int>(ctx);
   emscripten_webgl_make_context_current(ctx);
+  mark("webgl");
   app->glDescription_ = glString(GL_RENDERER) + " / " + glString(GL_VERSION);
 
   EngineDef ed;
@@ -67,6 +70,7 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   app->engine_ = std::make_unique<Engine>(std::move(ed));
   Engine& engine = *app->engine_;
   engine.log().info("web: " + app->glDescription_);
+  mark("engine");
 
   // Saved settings: SQLite on the IDBFS folder. Without IndexedDB the same store keeps them for
   // this visit only; persistent() tells the page to say so.
@@ -85,6 +89,7 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
     return nullptr;
   }
   if (!warning.empty()) engine.log().info("web: " + warning);
+  mark("renderer");
 #endif
 
   app->resizeCanvas();
@@ -95,6 +100,7 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
     error = "could not load level \"" + def.level + "\": " + e.what();
     return nullptr;
   }
+  mark("level");
   return app;
 }
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "platform/web/WebInputSource.h"
@@ -54,6 +56,8 @@ class WebApp {
   // ---- diagnostics ----
   long long framesDrawn() const { return framesDrawn_; }
   double frameMs() const { return frameMs_; }  // CPU milliseconds per frame, smoothed
+  // Start-up steps ("webgl", "engine", "renderer", "level") with milliseconds since create() began.
+  const std::vector<std::pair<std::string, double>>& startup() const { return startup_; }
   const std::string& glDescription() const { return glDescription_; }
 
  private:
@@ -71,6 +75,7 @@ class WebApp {
   float hiddenTimeScale_ = 1.0f;
   long long framesDrawn_ = 0;
   double frameMs_ = 0.0;
+  std::vector<std::pair<std::string, double>> startup_;
   std::string glDescription_;
 };
 

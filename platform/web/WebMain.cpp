@@ -37,6 +37,7 @@ EM_JS(char*, otlakPageLevel, (), {
 EM_JS(void, otlakPageStarted, (int persistent, const char* gl), {
   if (Module["otlakStarted"]) Module["otlakStarted"](!!persistent, UTF8ToString(gl));
 });
+EM_JS(void, otlakPageMainStarted, (), { Module["otlakMainAt"] = performance.now(); });
 EM_JS(void, otlakPageFailed, (const char* message), {
   if (Module["otlakFailed"]) Module["otlakFailed"](UTF8ToString(message));
 });
@@ -79,6 +80,7 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   j["syncRequests"] = gApp->syncRequests();
   j["level"] = gApp->engine().currentLevel();
   j["gl"] = gApp->glDescription();
+  for (const auto& [step, ms] : gApp->startup()) j["startup"][step] = ms;
   gText = j.dump();
   return gText.c_str();
 }
@@ -108,6 +110,7 @@ EMSCRIPTEN_KEEPALIVE int otlak_web_get_int(const char* key, int def) {
 }  // extern "C"
 
 int main() {
+  otlakPageMainStarted();
   WebAppDef def;
   char* level = otlakPageLevel();
   def.level = level;

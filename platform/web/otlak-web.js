@@ -222,6 +222,7 @@
         s.persistGranted = Module["otlakPersistGranted"];
         s.startedAt = Module["otlakStartedAt"];
         s.firstFrameAt = Module["otlakFirstFrameAt"];
+        s.mainAt = Module["otlakMainAt"];
       }
       return s;
     },

@@ -52,15 +52,21 @@ const server = await serve();
 const browser = await launch();
 try {
   const starts = [];
+  const steps = {};
   for (let i = 0; i < runs; i++) {
     const context = await phoneContext(browser);
     const page = await openGame(context, server.url);
     const s = await status(page);
     starts.push(s.firstFrameAt);
+    const at = { main: s.mainAt, ...Object.fromEntries(Object.entries(s.startup).map(([k, v]) => [k, s.mainAt + v])),
+      "first frame": s.firstFrameAt };
+    for (const [k, v] of Object.entries(at)) (steps[k] ||= []).push(v);
     await context.close();
   }
   console.log(`start: first frame ${median(starts).toFixed(0)} ms after navigation (median of ${runs}; ` +
-    `${starts.map((x) => x.toFixed(0)).join(", ")}), goal 2000 ms`);
+    `${starts.map((x) => x.toFixed(0)).join(", ")}; the first is a freshly started browser), goal 2000 ms`);
+  console.log("  medians since navigation: " + Object.entries(steps).sort((a, b) => median(a[1]) - median(b[1]))
+    .map(([k, v]) => `${k} ${median(v).toFixed(0)} ms`).join(", "));
 
   const context = await phoneContext(browser);
   const page = await openGame(context, server.url, { frames: 10 });
