@@ -13,6 +13,10 @@
 
 #if OTLAK_HAS_RENDER
 #include "render/FrameRenderer.h"
+#else
+namespace otlak::render {
+class FrameRenderer {};  // no renderer linked in: the page only clears the canvas
+}  // namespace otlak::render
 #endif
 
 namespace otlak::platform {
@@ -78,7 +82,6 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
                                               std::string(SqliteSettingsStore::kFileName),
                                           engine.log());
   auto store = std::make_unique<WebSettingsStore>(std::move(sqlite), def.storageAvailable, [] { otlakRequestSync(); });
-  app->webStore_ = store.get();
   engine.setSettings(std::move(store));
 
 #if OTLAK_HAS_RENDER
@@ -113,7 +116,11 @@ WebApp::~WebApp() {
 
 bool WebApp::storagePersistent() const { return engine_ && engine_->settings().persistent(); }
 
-long long WebApp::syncRequests() const { return webStore_ ? webStore_->syncRequests() : 0; }
+long long WebApp::syncRequests() const {
+  // Looked up each time: the store may have been replaced since start-up.
+  const auto* store = engine_ ? dynamic_cast<const WebSettingsStore*>(&engine_->settings()) : nullptr;
+  return store ? store->syncRequests() : 0;
+}
 
 void WebApp::resizeCanvas() {
   // The page sizes the drawing buffer (viewport x device pixel ratio); read what it chose.

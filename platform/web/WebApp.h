@@ -22,8 +22,6 @@ class FrameRenderer;
 
 namespace otlak::platform {
 
-class WebSettingsStore;
-
 struct WebAppDef {
   std::string canvas = "#canvas";       // CSS selector of the canvas to draw on
   std::string level = "boot";           // first level
@@ -46,19 +44,18 @@ class WebApp {
   void frame(double nowMs);  // one animation frame at the browser's clock (milliseconds)
 
   // ---- from the page ----
-  void setVisible(bool visible);
-  void pageHidden() { setVisible(false); }
-  WebInputSource& input() { return input_; }
-  Engine& engine() { return *engine_; }
+  void setVisible(bool visible);    // visibilitychange / pagehide: pauses and saves, or resumes
+  WebInputSource& input() { return input_; }  // where the page's pointer and key events go
+  Engine& engine() { return *engine_; }       // the running engine (never null after create)
   bool storagePersistent() const;  // saves survive a reload
   long long syncRequests() const;  // commits that asked the page to copy to IndexedDB
 
   // ---- diagnostics ----
-  long long framesDrawn() const { return framesDrawn_; }
+  long long framesDrawn() const { return framesDrawn_; }  // animation frames run while visible
   double frameMs() const { return frameMs_; }  // CPU milliseconds per frame, smoothed
   // Start-up steps ("webgl", "engine", "renderer", "level") with milliseconds since create() began.
   const std::vector<std::pair<std::string, double>>& startup() const { return startup_; }
-  const std::string& glDescription() const { return glDescription_; }
+  const std::string& glDescription() const { return glDescription_; }  // "renderer / version" of the context
 
  private:
   WebApp() = default;
@@ -66,7 +63,6 @@ class WebApp {
 
   WebAppDef def_;
   std::unique_ptr<Engine> engine_;
-  WebSettingsStore* webStore_ = nullptr;  // owned by the engine; null when storage is memory-only
   WebInputSource input_;
   std::unique_ptr<render::FrameRenderer> renderer_;
   int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
