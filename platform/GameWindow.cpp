@@ -28,6 +28,7 @@ GLFWwindow* createWindow(const WindowDef& def, bool eglContext) {
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
   glfwWindowHint(GLFW_VISIBLE, def.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_STENCIL_BITS, 8);  // blob shadows need it
   glfwWindowHint(GLFW_SAMPLES, 4);
   GLFWmonitor* monitor = nullptr;
   int width = def.width, height = def.height;

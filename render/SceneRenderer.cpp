@@ -74,6 +74,7 @@ void main() {
 )";
 
 constexpr int kInstanceFloats = 20;  // model (16), colour (4)
+constexpr GLuint kDrawnBit = 0x80;   // stencil: opaque geometry covers this pixel
 constexpr float kShadowLift = 0.02f;  // above the ground plane, against z-fighting
 constexpr float kMaxShadowRadius = 4.0f;  // larger things are the ground, buildings, fences
 constexpr float kShadowFade = 8.0f;       // height over the ground at which a blob is gone
@@ -209,8 +210,14 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
-  glDisable(GL_STENCIL_TEST);
+  // Opaque geometry marks the stencil's top bit: blob shadows land only where something was drawn,
+  // never on the sky of a level without ground.
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(kDrawnBit);
+  glStencilFunc(GL_ALWAYS, kDrawnBit, kDrawnBit);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   drawBatches(opaqueBatches);
+  glDisable(GL_STENCIL_TEST);
 
   drawShadows(scene, viewProjection);
 
@@ -273,7 +280,8 @@ void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjec
                          strength});
   }
   if (blobs.empty()) return;
-  // Strongest first: the stencil lets one blob darken each pixel, so overlaps never stack.
+  // Strongest first: the stencil lets one blob darken each pixel (the count below the drawn bit
+  // goes from 0 to 1), so overlaps never stack.
   std::stable_sort(blobs.begin(), blobs.end(), [](const Blob& a, const Blob& b) { return a.strength > b.strength; });
   shadowData_.clear();
   for (const Blob& b : blobs) shadowData_.insert(shadowData_.end(), {b.blob.x, b.blob.y, b.blob.z, b.blob.w, b.strength});
@@ -289,12 +297,14 @@ void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjec
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -1.0f);
   glEnable(GL_STENCIL_TEST);
-  glStencilFunc(GL_EQUAL, 0, 0xff);
+  glStencilMask(0xff & ~kDrawnBit);
+  glStencilFunc(GL_EQUAL, kDrawnBit, 0xff);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
   glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(blobs.size()));
   ++stats_.drawCalls;
   stats_.shadows = static_cast<int>(blobs.size());
   glDisable(GL_STENCIL_TEST);
+  glStencilMask(0xff);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
