@@ -103,6 +103,18 @@ describe("the game in a browser", { skip }, () => {
     await context.close();
   });
 
+  test("?level= picks the first level and the S key spawns from the pool", async () => {
+    const context = await phoneContext(browser);
+    const page = await openGame(context, server.url + "?level=pooldemo", { frames: 3 });
+    const cubes = (d) => d.objects.filter((o) => o.active && /TestCube/.test(o.path)).length;
+    const before = await dump(page);
+    assert.equal(before.level, "pooldemo");
+    await page.keyboard.press("s");
+    await frames(page, 3);
+    assert.ok(cubes(await dump(page)) > cubes(before), "a cube more after S");
+    await context.close();
+  });
+
   test("a component that throws is logged and the frames go on (C++ exceptions on the web)", async () => {
     const context = await phoneContext(browser);
     const page = await openGame(context, server.url);
