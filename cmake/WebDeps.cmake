@@ -52,7 +52,7 @@ add_library(PkgConfig::BULLET ALIAS otlak_web_bullet)
 set(_imgui "${_deps}/src/imgui")
 add_library(otlak_web_imgui STATIC
   "${_imgui}/imgui.cpp" "${_imgui}/imgui_draw.cpp" "${_imgui}/imgui_tables.cpp" "${_imgui}/imgui_widgets.cpp"
-  "${_imgui}/imgui_demo.cpp" "${_imgui}/misc/cpp/imgui_stdlib.cpp")
+  "${_imgui}/misc/cpp/imgui_stdlib.cpp")
 target_include_directories(otlak_web_imgui SYSTEM PUBLIC "${_imgui}" "${_imgui}/misc/cpp")
 target_compile_options(otlak_web_imgui PRIVATE -w)
 add_library(PkgConfig::OTLAK_IMGUI ALIAS otlak_web_imgui)
