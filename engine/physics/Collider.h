@@ -4,13 +4,17 @@
 // transform when the transform is moved or re-parented. Its size is scaled by its object's world
 // scale (lossyScale). Solid colliders collide; trigger colliders only report overlaps.
 //
-// Trigger events (PhysicsWorld) go to every component on each collider's own object, in the
-// physics step: Enter on the first step of an overlap, Stay on every step of it (the first one
-// included, after Enter), Exit when it ends. Switching a collider or its object off, or
-// destroying its object, ends its overlaps at once: the other side, if still active, gets its
-// Exit right there (inside onDisable), or at the start of the next physics step when the object
-// was destroyed in the middle of the physics steps.
+// Trigger events (PhysicsWorld) go to every component on each collider's own object (a child
+// collider's events do not go to its body's object), whether or not that component is enabled,
+// inside the physics step: Enter on the first step of an overlap, Stay on every step of it (the
+// first one included, after Enter), Exit when it ends. Overlaps are those of the poses each step
+// starts from. When a collider leaves the world, its overlaps end with it and the other side, if
+// still active, gets Exit: at once (inside the collider's onDisable) when the collider or its
+// object is switched off, or its object destroyed (onDisable runs at the end of that frame); at the
+// next physics step if that step comes first (an object destroyed inside a trigger callback).
+// The side that leaves gets no Exit.
 //
+// Solid colliders of one body share its material: the first one's friction and restitution.
 // Level fields: "isTrigger", "friction", "restitution" (plus each shape's own).
 
 #include "engine/core/Math.h"

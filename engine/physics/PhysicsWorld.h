@@ -5,11 +5,13 @@
 // start of each step, so anything placed between steps is where the step starts.
 //
 // One step, in this order:
-//   1. sync: bodies appear / teleport / follow (kinematic), static colliders follow their
-//      transforms, shape and material changes are picked up, pending forces are applied
-//   2. the Bullet step (solid colliders and bodies; triggers never push)
+//   1. sync: objects destroyed during the steps leave; bodies appear / teleport / follow
+//      (kinematic); static colliders follow their transforms; shape, trigger flag and material
+//      changes are picked up; velocities set and forces added since the last step are applied
+//   2. the Bullet step: bodies and solid colliders collide; triggers are proxies with no contact
+//      response, paired by Bullet's broadphase and narrowphase in the same pass
 //   3. body poses are written back to the Transforms
-//   4. trigger overlaps are found (Bullet broadphase + narrowphase on the colliders' own proxies)
+//   4. trigger overlaps are read off the contact manifolds (the poses the step started from)
 //   5. events are collected, sorted, then dispatched: Exit (separations), then Enter, then Stay,
 //      each by the creation order of the pair's two colliders (lower first), and within a pair to
 //      the lower collider's object first.
@@ -17,7 +19,10 @@
 // A trigger pair: at least one collider is a trigger, both are enabled on active objects, they
 // do not belong to the same body, and at least one belongs to a Rigidbody (two static colliders
 // never get events). Callbacks may switch colliders and objects on or off, spawn or destroy:
-// each event is re-checked just before its call.
+// each event is re-checked just before each call.
+//
+// Contact materials combine friction by average and restitution by maximum (Bullet's combine
+// callbacks are process-wide; this is the only world type that sets them).
 
 #include <cstddef>
 #include <memory>

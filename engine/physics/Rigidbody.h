@@ -34,11 +34,11 @@ class Rigidbody : public Component {
   float angularDrag = 0.05f;   // the same for the angular velocity
 
   // ---- velocity and forces (callable any time; applied at the next physics step) ----
-  Vec3 velocity() const;             // world m/s
-  void setVelocity(const Vec3& v);   // replaces the velocity (ignored while kinematic)
-  Vec3 angularVelocity() const;      // world rad/s
+  Vec3 velocity() const;             // world m/s after the last step, or the one just set
+  void setVelocity(const Vec3& v);   // replaces the velocity at the next step (ignored while kinematic)
+  Vec3 angularVelocity() const;      // world rad/s, as velocity()
   void setAngularVelocity(const Vec3& w);
-  void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);  // ignored while kinematic
+  void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);  // summed; ignored while kinematic
 
   // ---- kinematic ----
   bool isKinematic() const { return kinematic_; }

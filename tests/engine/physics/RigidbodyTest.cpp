@@ -228,6 +228,29 @@ TEST(Rigidbody, TurnedKinematicAndTriggerItStaysWhereItIs) {
   EXPECT_LT(other.transform().position().y, -1.0f);
 }
 
+TEST(Rigidbody, TheSameSceneGivesTheSameResultEveryRun) {
+  auto run = [] {
+    EngineFixture fx;
+    makeGround(fx.scene(), 0.3f);
+    std::vector<GameObject*> pieces;
+    for (int i = 0; i < 40; ++i) {
+      GameObject& o = makeObject(fx.scene(), "p" + std::to_string(i), Vec3((i % 5) * 0.3f, 1.0f + i * 0.4f, (i / 5) * 0.2f));
+      Rigidbody& rb = addBody(o);
+      addBox(o, Vec3(0.5f)).restitution = 0.4f;
+      rb.setVelocity(Vec3(0.1f * (i % 3), 0, -0.1f * (i % 4)));
+      pieces.push_back(&o);
+    }
+    fx.seconds(3.0f);
+    std::vector<float> out;
+    for (GameObject* o : pieces) {
+      const Vec3 p = o->transform().position();
+      out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+  };
+  EXPECT_EQ(run(), run());
+}
+
 TEST(Rigidbody, BadMassIsReportedAndTheBodyStillSimulates) {
   EngineFixture fx;
   GameObject& o = makeObject(fx.scene(), "o", Vec3(0, 10, 0));

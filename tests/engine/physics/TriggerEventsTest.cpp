@@ -180,6 +180,47 @@ TEST_F(TriggerTest, ColliderScaledWithItsObject) {
   EXPECT_EQ(TriggerLog::joinAndClear(walkerLog), "X zone");
 }
 
+TEST_F(TriggerTest, AStaticColliderFollowsItsParentAndANewParent) {
+  GameObject& gate = makeObject(fx.scene(), "gate", Vec3(0, 0, 30));
+  zone->transform().setParent(&gate.transform());
+  walker->transform().setPosition(kIn);
+  oneStep(fx);
+  EXPECT_EQ(TriggerLog::joinAndClear(walkerLog), "E zone S zone");
+  gate.transform().setPosition(Vec3(0, 0, 40));  // the zone goes with it
+  oneStep(fx);
+  EXPECT_EQ(TriggerLog::joinAndClear(walkerLog), "X zone");
+  GameObject& post = makeObject(fx.scene(), "post", Vec3(0, 0, 30));
+  zone->transform().setParent(&post.transform(), false);  // local (0, 0, -30) under it: the origin
+  oneStep(fx);
+  EXPECT_EQ(TriggerLog::joinAndClear(walkerLog), "E zone S zone");
+}
+
+TEST(TriggerSleepingBodies, AZoneThatAppearsOrMovesOverASleepingBodyIsEntered) {
+  EngineFixture fx;
+  Scene& s = fx.scene();
+  GameObject& ground = makeObject(s, "ground", Vec3(0, -0.5f, 0));
+  addBox(ground, Vec3(50, 1, 50));
+  GameObject& piece = makeObject(s, "piece", Vec3(0, 0.25f, 0));
+  addBody(piece);
+  addBox(piece, Vec3(0.5f));
+  auto& log = piece.addComponent<TriggerLog>();
+  fx.seconds(4.0f, 0.02f);  // long enough for Bullet to put it to sleep
+  GameObject& zone = makeObject(s, "zone", Vec3(0, 0, 0));
+  addBox(zone, Vec3(2), true);
+  oneStep(fx);
+  EXPECT_EQ(log.take(), "E zone S zone");
+  fx.seconds(4.0f, 0.02f);
+  EXPECT_EQ(log.events.size(), 200u) << "a Stay every step while it sleeps inside";
+  log.take();
+  zone.transform().setPosition(Vec3(10, 0, 0));
+  oneStep(fx);
+  EXPECT_EQ(log.take(), "X zone");
+  fx.seconds(4.0f, 0.02f);
+  zone.transform().setPosition(Vec3(0.5f, 0, 0));
+  oneStep(fx);
+  EXPECT_EQ(log.take(), "E zone S zone");
+}
+
 // ---- the pair rule ----
 
 TEST(TriggerPairRule, OnlyPairsWithATriggerAndABody) {
