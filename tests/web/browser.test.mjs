@@ -115,6 +115,16 @@ describe("the game in a browser", { skip }, () => {
     await context.close();
   });
 
+  test("an unknown first level is named on the page", async () => {
+    const context = await phoneContext(browser);
+    const page = await context.newPage();
+    await page.goto(server.url + "?level=nosuchlevel");
+    const fatal = page.locator("#fatal");
+    await fatal.waitFor({ state: "visible", timeout: 20000 });
+    assert.match(await fatal.textContent(), /could not load level "nosuchlevel".*nosuchlevel\.json/);
+    await context.close();
+  });
+
   test("a component that throws is logged and the frames go on (C++ exceptions on the web)", async () => {
     const context = await phoneContext(browser);
     const page = await openGame(context, server.url);
