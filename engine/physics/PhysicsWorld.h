@@ -65,7 +65,6 @@ class PhysicsWorld {
   void removeBody(Rigidbody& rb);
 
   struct Impl;
-  Engine* engine_;
   std::unique_ptr<Impl> impl_;
 };
 
