@@ -38,6 +38,7 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
+  std::uint8_t hooks = Component::kAllHooks;  // Component::hookMask of the type
 
   const FieldInfo* field(std::string_view n) const;
   const std::function<void(Component&)>* method(std::string_view n) const;
@@ -93,6 +94,7 @@ class Registry {
   TypeBuilder<T> add(std::string name) {
     TypeInfo& info = addType(std::move(name), typeid(T));
     info.create = [] { return std::unique_ptr<Component>(new T()); };
+    info.hooks = Component::hookMask<T>();
     return TypeBuilder<T>(info);
   }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/scene/Ref.h"
 #include "engine/time/Routine.h"
@@ -60,6 +61,12 @@ class Component {
   std::string_view typeName() const;               // registered name, or "<unregistered>"
   std::uint64_t creationOrder() const { return order_; }
 
+  // ---- per-frame hooks a type overrides (the frame passes visit only those components) ----
+  enum Hook : std::uint8_t { kUpdate = 1, kLateUpdate = 2, kGui = 4, kAllHooks = 7 };
+  template <class T>
+  static constexpr std::uint8_t hookMask();  // from the class, at compile time
+  bool hasHook(Hook hook) const { return (hooks_ & hook) != 0; }
+
   // ---- context ----
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
@@ -77,12 +84,22 @@ class Component {
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
   std::uint64_t order_ = 0;
+  std::uint8_t hooks_ = kAllHooks;  // unknown types are assumed to have every hook
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // onEnable ran without a matching onDisable yet
   bool dead_ = false;          // being freed at the end of the frame
 };
+
+template <class T>
+constexpr std::uint8_t Component::hookMask() {
+  std::uint8_t m = 0;
+  if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) m |= kUpdate;
+  if (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) m |= kLateUpdate;
+  if (!std::is_same_v<decltype(&T::onGui), void (Component::*)(Gui&)>) m |= kGui;
+  return m;
+}
 
 class Behaviour : public Component {
  public:

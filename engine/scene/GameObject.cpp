@@ -45,6 +45,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component, const TypeIn
   if (!type) type = engine().registry().find(std::type_index(typeid(c)));
   c.owner_ = this;
   c.type_ = type;
+  if (type) c.hooks_ = type->hooks;
   components_.push_back(std::move(component));
   if (live_) scene_->componentAdded(*this, c);
   return c;

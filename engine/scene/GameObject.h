@@ -121,7 +121,9 @@ T* GameObject::getComponentInParent() const {
 
 template <class T>
 T& GameObject::addComponent() {
-  return static_cast<T&>(attach(std::make_unique<T>(), nullptr));
+  auto component = std::make_unique<T>();
+  component->hooks_ = Component::hookMask<T>();
+  return static_cast<T&>(attach(std::move(component), nullptr));
 }
 
 template <class T>

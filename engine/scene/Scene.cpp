@@ -123,7 +123,9 @@ GameObject& Scene::clone(GameObject& original, const Vec3& position, const Quat&
 void Scene::registerComponent(Component& c) {
   c.order_ = nextOrder_++;
   ordered_.push_back(&c);
-  pendingStart_.push_back(&c);
+  for (int h = 0; h < 3; ++h)
+    if (c.hooks_ & (1 << h)) hooked_[h].push_back(&c);
+  ++componentsVersion_;
 }
 
 void Scene::componentAdded(GameObject& obj, Component& c) {
@@ -134,6 +136,8 @@ void Scene::componentAdded(GameObject& obj, Component& c) {
 void Scene::callAwakeAndEnable(Component& c) {
   if (!c.awoken_) {
     c.awoken_ = true;
+    // Waits for start from now on; pooled objects never switched on cost the start pass nothing.
+    pendingStart_.push_back(&c);
     engine_->guard(&c, "awake", [&] { c.awake(); });
   }
   if (c.enabled_ && !c.enableCalled_ && c.owner_->activeInHierarchy_ && !c.owner_->destroyPending_) {
@@ -210,6 +214,8 @@ void Scene::flushDestroyed() {
     auto dead = [](Component* c) { return c->dead_; };
     ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+    for (auto& list : hooked_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+    ++componentsVersion_;
     for (GameObject* r : roots) {
       if (Transform* p = r->transform_.parent_) {
         auto& sib = p->children_;
@@ -243,6 +249,8 @@ void Scene::clear() {
   auto dead = [](Component* c) { return c->dead_; };
   ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+  for (auto& list : hooked_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+  ++componentsVersion_;
   destroyQueue_.clear();
   std::vector<Transform*> keep;
   for (Transform* r : roots_)
@@ -321,6 +329,9 @@ std::vector<GameObject*> Scene::allObjects() const {
 // ---- frame passes ----
 
 void Scene::runPendingStarts() {
+  // In creation order, whatever order they woke in.
+  std::stable_sort(pendingStart_.begin(), pendingStart_.end(),
+                   [](const Component* a, const Component* b) { return a->order_ < b->order_; });
   // Index loop: a start() may create objects whose components join the list.
   for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
@@ -334,24 +345,27 @@ void Scene::runPendingStarts() {
 }
 
 void Scene::runUpdates() {
-  for (std::size_t i = 0; i < ordered_.size(); ++i) {
-    Component* c = ordered_[i];
+  const auto& list = hooked_[0];
+  for (std::size_t i = 0; i < list.size(); ++i) {  // index loop: the list may grow meanwhile
+    Component* c = list[i];
     if (!c->started_ || !c->isActiveAndEnabled()) continue;
     engine_->guard(c, "update", [c] { c->update(); });
   }
 }
 
 void Scene::runLateUpdates() {
-  for (std::size_t i = 0; i < ordered_.size(); ++i) {
-    Component* c = ordered_[i];
+  const auto& list = hooked_[1];
+  for (std::size_t i = 0; i < list.size(); ++i) {  // index loop: the list may grow meanwhile
+    Component* c = list[i];
     if (!c->started_ || !c->isActiveAndEnabled()) continue;
     engine_->guard(c, "lateUpdate", [c] { c->lateUpdate(); });
   }
 }
 
 void Scene::runGui(Gui& gui) {
-  for (std::size_t i = 0; i < ordered_.size(); ++i) {
-    Component* c = ordered_[i];
+  const auto& list = hooked_[2];
+  for (std::size_t i = 0; i < list.size(); ++i) {  // index loop: the list may grow meanwhile
+    Component* c = list[i];
     if (!c->started_ || !c->isActiveAndEnabled()) continue;
     engine_->guard(c, "onGui", [c, &gui] { c->onGui(gui); });
   }

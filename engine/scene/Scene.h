@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -98,7 +100,10 @@ class Scene {
   std::vector<std::uint32_t> freeSlots_;
   std::vector<Transform*> roots_;
   std::vector<Component*> ordered_;  // every live component, creation order; nulls compacted
-  std::vector<Component*> pendingStart_;
+  std::vector<Component*> pendingStart_;  // awake, start not run yet
+  std::vector<Component*> hooked_[3];     // components with update, lateUpdate, onGui; creation order
+  std::uint64_t componentsVersion_ = 1;   // changes whenever ordered_ gains or loses components
+  mutable std::unordered_map<std::type_index, std::pair<std::uint64_t, std::vector<Component*>>> typeCache_;
   std::vector<GameObject*> destroyQueue_;
   std::uint64_t nextOrder_ = 1;
   std::size_t liveCount_ = 0;
@@ -106,10 +111,19 @@ class Scene {
 
 template <class T>
 std::vector<T*> Scene::findObjectsOfType() const {
+  // The components that are a T are found by cast once per change of the component set, not
+  // on every call: interface hit tests ask for the canvases every frame.
+  auto& [version, matches] = typeCache_[std::type_index(typeid(T))];
+  if (version != componentsVersion_) {
+    version = componentsVersion_;
+    matches.clear();
+    for (Component* c : ordered_)
+      if (c && dynamic_cast<T*>(c)) matches.push_back(c);
+  }
   std::vector<T*> out;
-  for (Component* c : ordered_) {
-    if (!c || !c->gameObject().activeInHierarchy() || c->gameObject().isDestroyed()) continue;
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  for (Component* c : matches) {
+    if (!c->gameObject().activeInHierarchy() || c->gameObject().isDestroyed()) continue;
+    out.push_back(static_cast<T*>(c));
   }
   return out;
 }
