@@ -10,6 +10,7 @@
 #include <optional>
 #include <type_traits>
 #include <string>
+#include <vector>
 
 #include "app/Commands.h"
 #include "app/Session.h"
@@ -114,11 +115,19 @@ int runAutoplay(const AutoplayOptions& o) {
 
   std::string level = engine->currentLevel();
   std::string firstLevel;
+  struct Stay {
+    std::string level;
+    double game = 0.0, wall = 0.0;  // seconds spent there
+  };
+  std::vector<Stay> stays;
   double levelSince = 0.0;
+  auto wallNow = [start = std::chrono::steady_clock::now()] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double levelWallSince = 0.0;
   int nextMinute = 1;
   bool reached = false;
-  std::string reason;
-  const auto wallStart = std::chrono::steady_clock::now();
+  std::string stopped;  // why the run ended without reaching the goal
   long long frame = 0;
   for (;; ++frame) {
     engine->frame(static_cast<float>(kDt));
@@ -126,10 +135,12 @@ int runAutoplay(const AutoplayOptions& o) {
     if (engine->currentLevel() != level) {
       std::printf("[%s] %s loaded (%s spent in %s)\n", clock(now).c_str(), engine->currentLevel().c_str(),
                   clock(now - levelSince).c_str(), level.c_str());
+      if (level != "boot") stays.push_back(Stay{level, now - levelSince, wallNow() - levelWallSince});
       const bool intoTarget = engine->currentLevel() == target && !firstLevel.empty();
       if (firstLevel.empty() && level == "boot") firstLevel = engine->currentLevel();
       level = engine->currentLevel();
       levelSince = now;
+      levelWallSince = wallNow();
       if (intoTarget) reached = true;
     }
     if (trace) traceFrame(trace.get(), frame, *engine);
@@ -141,16 +152,18 @@ int runAutoplay(const AutoplayOptions& o) {
       ++nextMinute;
     }
     if (now >= bound) {
-      reason = "the bound of " + clock(bound) + " game time passed before " + target + " was reached";
+      stopped = "the bound of " + clock(bound) + " game time passed before " + target + " was reached (in " + level +
+                ")";
       break;
     }
     if (level == "boot" && now > 5.0) {
-      reason = "the boot level loaded no farm (saved Level is " + std::to_string(GameData::Level.value()) + ")";
+      stopped = "no farm was loaded from the boot level (saved Level is " + std::to_string(GameData::Level.value()) + ")";
       break;
     }
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double wall = wallNow();
   const double game = engine->time().time();
+  if (!reached && level != "boot") stays.push_back(Stay{level, game - levelSince, wall - levelWallSince});
 
   const Log& log = engine->log();
   std::size_t exhausted = 0;
@@ -160,19 +173,23 @@ int runAutoplay(const AutoplayOptions& o) {
     if (firstError.empty()) firstError = e.text;
     if (e.text.find("has no free member") != std::string::npos) ++exhausted;
   }
-  if (reached && log.errorCount() > 0)
-    reason = std::to_string(log.errorCount()) + " error(s) in the log, the first: " + firstError;
 
   if (!o.dump.empty()) {
     std::ofstream out(o.dump);
     out << engine->dump().dump(1) << '\n';
     if (!out) std::fprintf(stderr, "otlak: cannot write the dump to %s\n", o.dump.c_str());
   }
+  for (const Stay& st : stays)
+    std::printf("autoplay: %s: %s game time in %.2f s wall, %.0fx real time\n", st.level.c_str(), clock(st.game).c_str(),
+                st.wall, st.wall > 0.0 ? st.game / st.wall : 0.0);
   std::printf("autoplay: %s %s at %s game time, frame %lld; %.2f s wall, %.0fx real time\n",
-              reason.empty() ? "reached" : "did not reach", target.c_str(), clock(game).c_str(), frame, wall,
+              reached ? "reached" : "did not reach", target.c_str(), clock(game).c_str(), frame, wall,
               wall > 0.0 ? game / wall : 0.0);
   std::printf("autoplay: %s upgrades=%d rewards=%d errors=%zu pool-exhausted=%zu\n", stateLine(*engine).c_str(),
               bot.upgradesBought(), bot.rewardsClaimed(), log.errorCount(), exhausted);
+  std::string reason = stopped;
+  if (log.errorCount() > 0)
+    reason += (reason.empty() ? "" : "; ") + std::to_string(log.errorCount()) + " error(s) in the log, the first: " + firstError;
   if (!reason.empty()) {
     std::printf("autoplay: failed: %s\n", reason.c_str());
     return 1;

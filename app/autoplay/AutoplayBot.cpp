@@ -90,10 +90,6 @@ void AutoplayBot::think() {
   input_->idle();
   if (!view_.ready()) return;
   const double now = engine_->time().time();
-  if (now >= nextScan_) {
-    view_.refreshTargets();
-    nextScan_ = now + 0.5;
-  }
   if (!taps_.empty()) {
     runTaps();
     return;
@@ -136,6 +132,10 @@ void AutoplayBot::think() {
 
 void AutoplayBot::choose() {
   const double now = engine_->time().time();
+  if (now >= nextScan_) {  // tufts come and go; a fresh look now and then is enough
+    view_.refreshTargets();
+    nextScan_ = now + 1.0;
+  }
   phase_ = Phase::Travel;
   tries_ = 0;
   jobStart_ = now;
