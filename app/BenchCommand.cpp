@@ -43,7 +43,7 @@ int runBench(const BenchOptions& o) {
     return 1;
   }
   const Ref<BurstBench> bench(benches.front());
-  const std::uint64_t stepsBefore = 0;  // TEMP until PhysicsWorld counts its steps
+  const std::uint64_t stepsBefore = engine->physics().stepCount();
 
   const auto t0 = std::chrono::steady_clock::now();
   for (long long i = 0; i < o.frames; ++i) engine->frame(kFrameTime);
@@ -59,7 +59,7 @@ int runBench(const BenchOptions& o) {
       "RESULT scenario=%s pieces=%d areas=%d frames=%lld physics_steps=%llu sim_s=%.3f wall_s=%.6f us_per_frame=%.3f "
       "spawns=%lld returns=%lld spawn_fail=%lld max_active=%lld area_entered=%lld area_exited=%lld\n",
       o.scenario.c_str(), b->pieceCount(), b->areaCount(), o.frames,
-      static_cast<unsigned long long>(engine->time().time() / 0.02 + 1e-6) - stepsBefore, engine->time().time(), wall,
+      static_cast<unsigned long long>(engine->physics().stepCount() - stepsBefore), engine->time().time(), wall,
       o.frames > 0 ? wall * 1e6 / static_cast<double>(o.frames) : 0.0, b->spawns(), b->returns(), b->spawnFailures(),
       b->maxActive(), b->areaEntered(), b->areaExited());
   std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include "engine/Engine.h"
 #include "engine/physics/Collider.h"
@@ -44,6 +45,7 @@ constexpr int kColliderTag = 1;
 constexpr int kBodyTag = 2;
 
 constexpr float kMinHalfExtent = 1e-4f;
+constexpr float kSweepMargin = 0.25f;  // m added to a body's reach when looking for what to sweep against
 constexpr float kBoxMargin = 0.04f;  // Bullet's default; smaller for small boxes
 
 btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
@@ -64,6 +66,81 @@ btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b)
 }
 btScalar maxRestitution(const btCollisionObject* a, const btCollisionObject* b) {
   return std::max(a->getRestitution(), b->getRestitution());
+}
+
+// Continuous collision detection (CCD) keeps fast bodies from passing through thin static
+// geometry: fences, walls, the ground. Bullet sweeps every fast body against everything near its
+// path, twice a step, and that cost more than the rest of a step once a hundred small pieces were
+// flying about. Here the sweeps run only where they can matter:
+//   - they look at static and kinematic solids only: two dynamic bodies meet through their
+//     ordinary contacts (the choice of Bullet's own PREDICTIVE_CONTACT_USE_STATIC_ONLY);
+//   - a body is swept in a step only if such a solid lies within its reach (PhysicsWorld::Impl::
+//     chooseSweptBodies), and only swept bodies get the predicted poses the sweeps work from.
+struct SweepDispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool sweeping = false;  // inside the world's CCD phases
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (sweeping && !b->isStaticOrKinematicObject()) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  DynamicsWorld(SweepDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c), sweepDispatcher_(d) {}
+
+  btAlignedObjectArray<btRigidBody*> swept;  // the bodies swept in the next step (CCD threshold set)
+
+ protected:
+  void predictUnconstraintMotion(btScalar dt) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->isStaticOrKinematicObject()) continue;
+      // Bullet's applyDamping, v *= (1 - d)^dt, with the power worked out once per distinct d.
+      b->setLinearVelocity(b->getLinearVelocity() * linearDamping_.factor(b->getLinearDamping(), dt));
+      b->setAngularVelocity(b->getAngularVelocity() * angularDamping_.factor(b->getAngularDamping(), dt));
+      // The predicted pose widens the bounds for the sweeps; the others keep their current one.
+      if (b->getCcdMotionThreshold() > 0.0f) b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
+      else b->setInterpolationWorldTransform(b->getWorldTransform());
+    }
+  }
+  void createPredictiveContacts(btScalar dt) override {
+    releasePredictiveContacts();
+    if (swept.size() == 0) return;
+    sweepDispatcher_->sweeping = true;
+    createPredictiveContactsInternal(&swept[0], swept.size(), dt);
+    sweepDispatcher_->sweeping = false;
+  }
+  void integrateTransforms(btScalar dt) override {
+    sweepDispatcher_->sweeping = true;
+    btDiscreteDynamicsWorld::integrateTransforms(dt);  // sweeps those with a CCD threshold
+    sweepDispatcher_->sweeping = false;
+  }
+
+ private:
+  // (1 - d)^dt for the last d and dt asked: bodies share a few damping values, and a powf per
+  // body twice a step was a visible cost.
+  struct DampingFactor {
+    btScalar damping = -1.0f, dt = -1.0f, value = 1.0f;
+    btScalar factor(btScalar d, btScalar step) {
+      if (d != damping || step != dt) {
+        damping = d;
+        dt = step;
+        value = btPow(btScalar(1) - d, step);
+      }
+      return value;
+    }
+  };
+  SweepDispatcher* sweepDispatcher_;
+  DampingFactor linearDamping_, angularDamping_;
+};
+
+// True when some leaf of the tree below n overlaps v.
+bool anyOverlap(const btDbvtNode* n, const btDbvtVolume& v) {
+  if (!n || !Intersect(n->volume, v)) return false;
+  if (n->isleaf()) return true;
+  return anyOverlap(n->childs[0], v) || anyOverlap(n->childs[1], v);
 }
 
 }  // namespace
@@ -101,6 +178,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> proxy;
   int proxyGroup = 0;                        // 0: no proxy in the world
   std::unique_ptr<btCollisionObject> solid;  // a static solid collider
+  btDbvtNode* sweepLeaf = nullptr;            // the solid's bounds among the sweep targets
 
   bool isTrigger() const { return proxyGroup == kStaticTrigger || proxyGroup == kMovingTrigger; }
 };
@@ -123,6 +201,8 @@ struct BodyRec {
   float mass = 1.0f;
   float drag = 0.0f;
   float angularDrag = 0.05f;
+  float ccdThreshold = 0.0f;            // motion per step above which it is swept (0: never)
+  btDbvtNode* sweepLeaf = nullptr;      // a kinematic body's bounds among the sweep targets
   bool badMassReported = false;
   bool badPoseReported = false;
 };
@@ -200,10 +280,11 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btSphereShape placeholder{0.05f};  // the shape of a body without solid colliders (collides with nothing)
   PairFilter filter;
-  btCollisionDispatcher dispatcher{&config};
+  SweepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  btDbvt sweepTargets;  // bounds of the static solids and kinematic bodies, for chooseSweptBodies
 
   std::vector<std::unique_ptr<ColliderRec>> colliders;
   std::vector<std::unique_ptr<BodyRec>> bodies;
@@ -291,6 +372,7 @@ struct PhysicsWorld::Impl {
       wakeAround(*r.solid);
       dynamics.removeCollisionObject(r.solid.get());
       r.solid.reset();
+      dropSweepLeaf(r.sweepLeaf);
       return;
     }
     btTransform pose(btTransform::getIdentity());
@@ -305,7 +387,26 @@ struct PhysicsWorld::Impl {
     r.solid->setRestitution(r.collider->restitution);
     dynamics.addCollisionObject(r.solid.get(), kStaticSolidGroup, kStaticSolidMask);
     r.solid->forceActivationState(ISLAND_SLEEPING);
+    r.sweepLeaf = sweepTargets.insert(boundsOf(*r.solid), &r);
     wakeAround(*r.solid);
+  }
+
+  static btDbvtVolume boundsOf(const btCollisionObject& o) {
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    return btDbvtVolume::FromMM(mn, mx);
+  }
+
+  void dropSweepLeaf(btDbvtNode*& leaf) {
+    if (leaf) sweepTargets.remove(leaf);
+    leaf = nullptr;
+  }
+
+  // Keeps a sweep target's leaf on its object's bounds.
+  void moveSweepLeaf(btDbvtNode* leaf, const btCollisionObject& o) {
+    if (!leaf) return;
+    btDbvtVolume v = boundsOf(o);
+    if (v.Mins() != leaf->volume.Mins() || v.Maxs() != leaf->volume.Maxs()) sweepTargets.update(leaf, v);
   }
 
   void joinBody(ColliderRec& r) {
@@ -420,6 +521,7 @@ struct PhysicsWorld::Impl {
       dynamics.updateSingleAabb(o);
       if (sleeping) wakeAround(*o);
     }
+    if (r.solid) moveSweepLeaf(r.sweepLeaf, *r.solid);
   }
 
   void computeRelativePose(const ColliderRec& r, Vec3& pos, Quat& rot) const {
@@ -436,7 +538,8 @@ struct PhysicsWorld::Impl {
     Collider& c = *r.collider;
     const unsigned long long stamp = c.transform().changeStamp();
     const bool moved = stamp != r.stamp;
-    if (moved) r.needsResolve = true;
+    // A move can mean a new parent, so a new body; not for a collider on its body's own object.
+    if (moved && !(r.body && &r.body->rb->gameObject() == &c.gameObject())) r.needsResolve = true;
     if (r.needsResolve) {
       r.needsResolve = false;
       Rigidbody* rb = c.attachedRigidbody();
@@ -522,6 +625,7 @@ struct PhysicsWorld::Impl {
       dynamics.removeRigidBody(br.body.get());
     }
     br.inWorld = false;
+    dropSweepLeaf(br.sweepLeaf);
   }
 
   // Colliders at or below obj look for their Rigidbody again at the next step.
@@ -635,20 +739,27 @@ struct PhysicsWorld::Impl {
     if (!br.solids.empty()) {
       b.setFriction(br.solids.front()->collider->friction);
       b.setRestitution(br.solids.front()->collider->restitution);
-      // Fast bodies (the farmer runs 1.5 m per step) must not pass through thin fences.
-      b.setCcdMotionThreshold(0.5f * minHalf);
+      // Fast bodies (the farmer runs 1.5 m per step) must not pass through thin fences; the
+      // threshold is switched on step by step where there is something to pass through.
+      br.ccdThreshold = br.kinematic ? 0.0f : 0.5f * minHalf;
+      b.setCcdMotionThreshold(0.0f);
       b.setCcdSweptSphereRadius(0.9f * minHalf);
       const bool single = br.identity != nullptr;
       group = kDynBody | (single ? kMovingSolid : 0);
       mask = kDynBody | (br.kinematic ? 0 : kDynStatic) | (single ? kStaticTrigger | kMovingTrigger : 0);
     } else {
+      br.ccdThreshold = 0.0f;
       b.setCcdMotionThreshold(0.0f);
     }
+    // Gyroscopic torque is left out, as PhysX and most game engines do by default: it changes
+    // nothing one sees on a game's boxes and spheres, and was a tenth of the cost of a body.
+    b.setFlags(b.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     dynamics.addRigidBody(&b, group, mask);
     b.setGravity(br.gravity ? toBt(gravity) : btVector3(0, 0, 0));
     b.forceActivationState(br.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     b.activate(true);
     br.inWorld = true;
+    if (br.kinematic && !br.solids.empty()) br.sweepLeaf = sweepTargets.insert(boundsOf(b), &br);
     br.shapeDirty = false;
   }
 
@@ -667,7 +778,9 @@ struct PhysicsWorld::Impl {
         btRigidBody& b = *br.body;
         b.setWorldTransform(pose);
         if (!br.kinematic) b.setInterpolationWorldTransform(pose);
-        if (br.inWorld) dynamics.updateSingleAabb(&b);
+        // A dynamic body is woken here, and Bullet refreshes the bounds of awake bodies before it
+        // pairs them; a kinematic one is a sweep target before that, so its bounds move now.
+        if (br.inWorld && br.kinematic) dynamics.updateSingleAabb(&b);
         b.activate(true);
       }
       br.writtenStamp = stamp;
@@ -693,6 +806,7 @@ struct PhysicsWorld::Impl {
     rb.pendingImpulse_ = Vec3(0.0f);
     rb.pendingForce_ = Vec3(0.0f);
     br.wasActive = b.isActive();
+    if (br.sweepLeaf) moveSweepLeaf(br.sweepLeaf, b);  // before any body looks for sweep targets
   }
 
   void writeBack(BodyRec& br) {
@@ -708,6 +822,32 @@ struct PhysicsWorld::Impl {
     t.setPosition(fromBt(pose.getOrigin()));
     if (!br.freeze) t.setRotation(fromBt(pose.getRotation()));
     br.writtenStamp = t.changeStamp();
+  }
+
+  // Decides which bodies the next Bullet step sweeps: those moving fast enough for their CCD
+  // threshold with a static or kinematic solid within reach. The reach is twice the motion their
+  // velocity, pending forces and gravity give for the step, plus a margin, so a body sped up by a
+  // collision in the step is still covered in all but extreme cases.
+  void chooseSweptBodies(float dt) {
+    dynamics.swept.resize(0);
+    for (auto& br : bodies) {
+      if (!br->body || !br->inWorld || br->ccdThreshold <= 0.0f) continue;
+      btRigidBody& b = *br->body;
+      bool sweep = false;
+      if (b.isActive() && sweepTargets.m_root) {
+        const btVector3 v = b.getLinearVelocity() + (b.getTotalForce() * b.getInvMass() + b.getGravity()) * dt;
+        const float reach = 2.0f * v.length() * dt + kSweepMargin;
+        if (reach > br->ccdThreshold) {
+          btVector3 mn, mx;
+          b.getCollisionShape()->getAabb(b.getWorldTransform(), mn, mx);
+          const btVector3 pad(reach, reach, reach);
+          sweep = anyOverlap(sweepTargets.m_root, btDbvtVolume::FromMM(mn - pad, mx + pad));
+        }
+      }
+      b.setCcdMotionThreshold(sweep ? br->ccdThreshold : 0.0f);
+      if (sweep) dynamics.swept.push_back(&b);
+    }
+    dynamics.getDispatchInfo().m_useContinuous = dynamics.swept.size() > 0;
   }
 
   // ---- events ----
@@ -826,6 +966,7 @@ struct PhysicsWorld::Impl {
     for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
     for (auto& br : bodies) syncBody(*br);
     graveyard.clear();
+    chooseSweptBodies(dt);
 
     dynamics.stepSimulation(dt, 0, dt);
 
@@ -887,6 +1028,8 @@ std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size()
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
 std::size_t PhysicsWorld::overlapCount() const { return impl_->pairs.size(); }
+
+std::uint64_t PhysicsWorld::stepCount() const { return impl_->stepCount; }
 
 bool PhysicsWorld::overlapping(const Collider& a, const Collider& b) const {
   const auto* x = static_cast<const ColliderRec*>(a.record_);

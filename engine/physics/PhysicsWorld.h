@@ -25,6 +25,7 @@
 // callbacks are process-wide; this is the only world type that sets them).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Math.h"
@@ -54,6 +55,7 @@ class PhysicsWorld {
   std::size_t colliderCount() const;  // colliders in the world (enabled, on active objects)
   std::size_t bodyCount() const;      // rigid bodies in the world
   std::size_t overlapCount() const;   // trigger pairs overlapping after the last step
+  std::uint64_t stepCount() const;    // fixed steps run since the world was made
   bool overlapping(const Collider& a, const Collider& b) const;  // after the last step
 
  private:
