@@ -1,10 +1,12 @@
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace otlak::test {
@@ -39,6 +41,23 @@ std::string readFile(const std::filesystem::path& file) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+CommandResult runCommand(const std::string& shellCommand) {
+  CommandResult r;
+  FILE* p = ::popen((shellCommand + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) r.output += buf;
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+#ifdef OTLAK_BINARY
+CommandResult runOtlak(const std::string& args, const std::string& env) {
+  return runCommand(env + " " OTLAK_BINARY " " + args);
+}
+#endif
 
 EngineFixture::EngineFixture(EngineDef def) {
   def.echoLog = false;

@@ -31,6 +31,15 @@ class TempDir {
 void writeFile(const std::filesystem::path& file, const std::string& text);
 std::string readFile(const std::filesystem::path& file);
 
+// A shell command's exit code and its stdout and stderr together.
+struct CommandResult {
+  int code = -1;  // -1 when it did not exit normally
+  std::string output;
+};
+CommandResult runCommand(const std::string& shellCommand);
+// The otlak binary under test with these arguments, after optional "VAR=value ..." assignments.
+CommandResult runOtlak(const std::string& args, const std::string& env = "");
+
 // An engine with an in-memory store, quiet log, and a scripted timeline as its input source.
 class EngineFixture {
  public:

@@ -24,21 +24,8 @@ namespace fs = std::filesystem;
 using otlak::test::readPng;
 using otlak::test::writeFile;
 
-struct Result {
-  int code;
-  std::string output;  // stdout and stderr together
-};
-
-Result shell(const std::string& cmd) {
-  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-  Result r{-1, ""};
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = otlak::test::CommandResult;
+Result shell(const std::string& cmd) { return otlak::test::runCommand(cmd); }
 
 // Why GL pictures cannot be made here, or empty when they can.
 std::string noGlReason(const Result& r) {
