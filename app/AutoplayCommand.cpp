@@ -16,6 +16,7 @@
 #include "app/Session.h"
 #include "app/autoplay/AutoplayBot.h"
 #include "app/autoplay/BotInput.h"
+#include "render/RunDrawing.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "game/state/GameData.h"
@@ -31,11 +32,13 @@ struct AutoplayOptions {
   std::string trace;
   bool quiet = false;
   bool verbose = false;
+  std::string captureDir;     // pictures of the play, drawn offscreen
+  double captureEvery = 60.0;  // game seconds between two pictures
 };
 
 const char* kUsage =
     "otlak autoplay [--data-dir DIR] [--seed N] [--until level2|level1-again] [--max-game-minutes M] "
-    "[--dump FILE] [--trace FILE] [--quiet] [--verbose]";
+    "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--capture-dir DIR [--capture-every S]]";
 
 constexpr double kDt = 1.0 / 60.0;
 
@@ -97,9 +100,16 @@ int runAutoplay(const AutoplayOptions& o) {
     trace.reset(std::fopen(o.trace.c_str(), "w"));
     if (!trace) return app::badArgument("--trace: cannot write " + o.trace, kUsage);
   }
+  const app::RunDrawing& drawing = app::runDrawing();
+  if (!o.captureDir.empty() && !drawing.captureFrame) {
+    std::fprintf(stderr, "otlak: --capture-dir: this build has no renderer\n");
+    return 1;
+  }
+  if (!(o.captureEvery > 0.0)) return app::badArgument("--capture-every: expected a number of seconds above 0", kUsage);
   autoplay::BotInput finger(Screen{});
   engine->input().setScreen(finger.screen());
   engine->setInputSource(&finger);
+  if (!o.captureDir.empty() && drawing.attach) drawing.attach(*engine);
   try {
     engine->loadLevelNow("boot");
   } catch (const std::exception& e) {
@@ -126,6 +136,7 @@ int runAutoplay(const AutoplayOptions& o) {
   };
   double levelWallSince = 0.0;
   int nextMinute = 1;
+  double nextCapture = o.captureEvery;
   bool reached = false;
   std::string stopped;  // why the run ended without reaching the goal
   long long frame = 0;
@@ -144,6 +155,12 @@ int runAutoplay(const AutoplayOptions& o) {
       if (intoTarget) reached = true;
     }
     if (trace) traceFrame(trace.get(), frame, *engine);
+    if (!o.captureDir.empty() && now >= nextCapture) {
+      nextCapture += o.captureEvery;
+      std::string why;
+      const std::string png = o.captureDir + "/autoplay-" + std::to_string(frame) + ".png";
+      if (!drawing.captureFrame(*engine, png, why)) std::fprintf(stderr, "otlak: --capture-dir: %s\n", why.c_str());
+    }
     if (reached) break;
     bot.think();
     if (now >= nextMinute * 60.0) {
@@ -210,5 +227,7 @@ OTLAK_APP_COMMAND(setupAutoplay) {
   cmd->add_option("--trace", opts->trace, "Write the saved values after every frame here");
   cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
   cmd->add_flag("--verbose", opts->verbose, "Print every job the bot takes up");
+  cmd->add_option("--capture-dir", opts->captureDir, "Draw the play offscreen now and then into this folder");
+  cmd->add_option("--capture-every", opts->captureEvery, "Game seconds between two pictures (default 60)");
   cmd->callback([opts, &exitCode] { exitCode = runAutoplay(*opts); });
 }
