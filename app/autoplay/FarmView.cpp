@@ -31,14 +31,6 @@ Zone zoneOf(GameObject* obj) {
   return z;
 }
 
-float boxRadius(const GameObject& obj) {
-  if (auto* box = obj.getComponent<BoxCollider>()) {
-    const Vec3 h = box->scaledHalfExtents();
-    return std::max(h.x, h.z);
-  }
-  return 3.0f;
-}
-
 }  // namespace
 
 void FarmView::refresh() {
@@ -62,34 +54,43 @@ void FarmView::refresh() {
   if (GameObject* f = farmer_.get())
     if (auto* pc = f->getComponent<PlayerController>()) next_ = pc->nextLevelArea;
 
+  // Everything there is to gather, once: targets only change their active flags afterwards.
   buttons_.clear();
-  for (GameObject* o : scene.allObjects())
+  candidates_.clear();
+  for (GameObject* o : scene.allObjects()) {
     if (auto* b = o->getComponent<Button>()) buttons_.emplace_back(b);
+    Target t;
+    t.object = o->ref();
+    if (o->compareTag("Agac") || o->compareTag("Short")) {
+      auto* box = o->getComponent<BoxCollider>();
+      if (!box) continue;
+      t.kind = o->getComponent<AgacKod>() ? Target::Kind::Tree : Target::Kind::Tuft;
+      t.volume = Ref<Collider>(box);
+      const Vec3 h = box->scaledHalfExtents();
+      t.radius = std::max(h.x, h.z);
+    } else if (o->compareTag("Havuz")) {
+      auto* sphere = o->getComponent<SphereCollider>();
+      if (!sphere) continue;
+      t.kind = Target::Kind::Pond;
+      t.volume = Ref<Collider>(sphere);
+      t.radius = sphere->scaledHalfExtents().x;
+    } else {
+      continue;
+    }
+    candidates_.push_back(t);
+  }
   refreshTargets();
 }
 
 void FarmView::refreshTargets() {
-  Scene& scene = engine_->scene();
   targets_.clear();
-  for (const char* tag : {"Agac", "Short"}) {
-    for (GameObject* o : scene.findAllWithTag(tag)) {
-      Target t;
-      t.kind = o->getComponent<AgacKod>() ? Target::Kind::Tree : Target::Kind::Tuft;
-      t.object = o->ref();
-      t.position = o->transform().position();
-      t.position.y = 0.0f;
-      t.radius = boxRadius(*o);
-      targets_.push_back(t);
-    }
-  }
-  for (GameObject* o : scene.findAllWithTag("Havuz")) {
-    Target t;
-    t.kind = Target::Kind::Pond;
-    t.object = o->ref();
-    t.position = o->transform().position();
-    t.position.y = 0.0f;
-    if (auto* s = o->getComponent<SphereCollider>()) t.radius = s->scaledHalfExtents().x;
-    targets_.push_back(t);
+  for (const Target& t : candidates_) {
+    GameObject* o = t.object.get();
+    if (!o || !o->activeInHierarchy()) continue;
+    Target now = t;
+    now.position = o->transform().position();  // short tufts are placed where they are spawned
+    now.position.y = 0.0f;
+    targets_.push_back(now);
   }
 }
 
@@ -129,12 +130,8 @@ bool FarmView::inside(const Zone& zone, float margin) const {
 bool FarmView::alive(const Target& t) const {
   GameObject* o = t.object.get();
   if (!o || !o->activeInHierarchy()) return false;
-  if (t.kind == Target::Kind::Pond) {
-    auto* s = o->getComponent<SphereCollider>();
-    return s && s->enabled();
-  }
-  auto* box = o->getComponent<BoxCollider>();
-  return box && box->enabled();
+  const Collider* v = t.volume.get();
+  return v && v->enabled();
 }
 
 bool FarmView::taskPageOpen() const { return SahneScripts::taskPageAcikMi; }

@@ -14,6 +14,7 @@
 namespace otlak {
 class Engine;
 class Button;
+class Collider;
 class GameObject;
 }  // namespace otlak
 
@@ -28,6 +29,7 @@ struct Target {
   enum class Kind { Tree, Tuft, Pond };
   Kind kind = Kind::Tuft;
   ObjectRef object;
+  Ref<Collider> volume;  // what the front sensor meets; switched off once the target is spent
   Vec3 position{0.0f};  // on the ground
   float radius = 3.0f;  // how far its volume reaches from position, horizontally
 };
@@ -46,7 +48,7 @@ class FarmView {
 
   // Re-scans the loaded level: zones, widgets and targets. Call after a level change.
   void refresh();
-  // Re-scans only the things to gather (tufts come and go); a few times a second at most.
+  // Looks again at the things to gather: which are standing now (tufts come and go).
   void refreshTargets();
   bool ready() const { return static_cast<bool>(farmer_); }  // the level has a farmer
   const std::string& level() const { return level_; }
@@ -87,7 +89,8 @@ class FarmView {
   Zone feed_[4];
   Zone sell_, upgrade_;
   ObjectRef next_;
-  std::vector<Target> targets_;
+  std::vector<Target> candidates_;  // every tree stage, tall tuft, pooled short tuft and pond of the level
+  std::vector<Target> targets_;     // the candidates standing at the last refreshTargets
   std::vector<Ref<Button>> buttons_;
 };
 

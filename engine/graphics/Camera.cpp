@@ -20,12 +20,14 @@ OTLAK_REGISTER(registerCamera) {
 }
 
 Camera* Camera::main(Scene& scene) {
-  for (GameObject* o : scene.findAllWithTag("MainCamera")) {
-    if (!o->activeInHierarchy()) continue;
-    for (Camera* c : o->getComponents<Camera>())
-      if (c->enabled()) return c;
+  // The cameras, not every tagged object: steering asks for this every frame of a drag.
+  Camera* best = nullptr;
+  for (Camera* c : scene.findObjectsOfType<Camera>()) {
+    const GameObject& o = c->gameObject();
+    if (!c->enabled() || !o.compareTag("MainCamera")) continue;
+    if (!best || o.creationOrder() < best->gameObject().creationOrder()) best = c;  // first object, first camera on it
   }
-  return nullptr;
+  return best;
 }
 
 Screen Camera::screen() const { return engine().input().screen(); }
