@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -12,28 +10,13 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include "support/TestSupport.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string output;  // stdout and stderr together
-};
-
-Outcome otlak(const std::string& args, const std::string& env = "") {
-  const std::string cmd = env + " " OTLAK_BINARY " " + args + " 2>&1";
-  Outcome r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using otlak::test::CommandResult;
+using otlak::test::runOtlak;
 
 const std::vector<std::string> kKeys = {"scenario", "pieces",       "areas",   "frames",  "physics_steps",
                                         "sim_s",    "wall_s",       "us_per_frame", "spawns", "returns",
@@ -87,7 +70,7 @@ void expectConsistent(const std::map<std::string, std::string>& r, long long fra
 }
 
 TEST(BenchCommand, BurstRunsTheScenarioAndItsCountsAddUp) {
-  const Outcome run = otlak("bench burst --frames 600");
+  const CommandResult run = runOtlak("bench burst --frames 600");
   ASSERT_EQ(run.code, 0) << run.output;
   const auto r = parseResult(run.output);
   EXPECT_EQ(r.at("scenario"), "burst");
@@ -106,7 +89,7 @@ TEST(BenchCommand, BurstRunsTheScenarioAndItsCountsAddUp) {
 }
 
 TEST(BenchCommand, IdleHasNothingToSpawn) {
-  const Outcome run = otlak("bench idle --frames 600");
+  const CommandResult run = runOtlak("bench idle --frames 600");
   ASSERT_EQ(run.code, 0) << run.output;
   const auto r = parseResult(run.output);
   EXPECT_EQ(r.at("scenario"), "idle");
@@ -119,7 +102,7 @@ TEST(BenchCommand, IdleHasNothingToSpawn) {
 
 TEST(BenchCommand, TheSameSeedCountsTheSame) {
   auto counts = [](const std::string& args) {
-    const Outcome run = otlak(args);
+    const CommandResult run = runOtlak(args);
     EXPECT_EQ(run.code, 0) << run.output;
     auto r = parseResult(run.output);
     for (const char* timing : {"wall_s", "us_per_frame"}) r.erase(timing);
@@ -141,7 +124,7 @@ TEST(BenchCommand, AreasCountWhatEntersThem) {
     for (auto& c : o["components"])
       if (c["type"] == "BurstBench") c["areaRange"] = 0.5;
   otlak::test::writeFile(dir / "assets/levels/bench_burst.json", level.dump());
-  const Outcome run = otlak("bench burst --frames 120", "OTLAK_ASSETS_DIR=" + (dir / "assets").string());
+  const CommandResult run = runOtlak("bench burst --frames 120", "OTLAK_ASSETS_DIR=" + (dir / "assets").string());
   ASSERT_EQ(run.code, 0) << run.output;
   const auto r = parseResult(run.output);
   expectConsistent(r, 120);
@@ -160,7 +143,7 @@ TEST(BenchCommand, BadArgumentsAreNamed) {
       {"bench idle --frames -5", "frames"},
   };
   for (const auto& c : cases) {
-    const Outcome run = otlak(c.args);
+    const CommandResult run = runOtlak(c.args);
     EXPECT_EQ(run.code, 2) << c.args << "\n" << run.output;
     EXPECT_NE(run.output.find(c.fragment), std::string::npos) << c.args << "\n" << run.output;
     EXPECT_EQ(run.output.find("RESULT scenario"), std::string::npos) << c.args;
@@ -171,7 +154,7 @@ TEST(BenchCommand, BadArgumentsAreNamed) {
 TEST(BenchCommand, ALevelWithoutABenchFails) {
   otlak::test::TempDir dir;
   otlak::test::writeFile(dir / "assets/levels/bench_idle.json", R"({"objects": [{"name": "ground"}]})");
-  const Outcome run = otlak("bench idle --frames 10", "OTLAK_ASSETS_DIR=" + (dir / "assets").string());
+  const CommandResult run = runOtlak("bench idle --frames 10", "OTLAK_ASSETS_DIR=" + (dir / "assets").string());
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_NE(run.output.find("needs exactly one BurstBench"), std::string::npos) << run.output;
 }
