@@ -1,0 +1,58 @@
+#pragma once
+// One autoplay session: runs frames with the bot at the finger until the goal level is entered
+// through a way out, or a bound of game time passes, or the boot level loads no farm. Prints a
+// line per level change and per game minute; summary() prints the closing lines.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/autoplay/AutoplayBot.h"
+#include "app/autoplay/BotInput.h"
+
+namespace otlak {
+class Engine;
+}
+
+namespace otlak::autoplay {
+
+struct RunDef {
+  std::string target = "level2";  // the level to enter through a way out ("level2" or "level1")
+  double boundSeconds = 40.0 * 60.0;  // game time before giving up
+  std::FILE* trace = nullptr;         // saved values after every frame; not owned; may be null
+  std::function<void(long long frame, double gameTime)> afterFrame;  // e.g. pictures; may be empty
+  BotDef bot;
+};
+
+// Time spent in one level during the run.
+struct Stay {
+  std::string level;
+  double game = 0.0;  // game seconds
+  double wall = 0.0;  // real seconds
+};
+
+class AutoplayRun {
+ public:
+  AutoplayRun(Engine& engine, BotInput& finger, RunDef def);  // the boot level must be loaded
+
+  void run();  // plays until reached, bound or a boot without a farm
+  bool reached() const { return reached_; }
+  const std::string& stopped() const { return stopped_; }  // why it ended without the goal; "" if it did not
+  const std::vector<Stay>& stays() const { return stays_; }
+  void printSummary() const;  // per-level speed, the end state, errors and pool exhaustion
+  std::string stateLine() const;  // level, money, bag, milk, sold, tasks
+
+ private:
+  Engine* engine_;
+  BotInput* finger_;
+  RunDef def_;
+  AutoplayBot bot_;
+  bool reached_ = false;
+  std::string stopped_;
+  std::vector<Stay> stays_;
+  long long frames_ = 0;
+  double wall_ = 0.0;
+};
+
+}  // namespace otlak::autoplay
