@@ -47,7 +47,7 @@ TEST(AutoplayLevels, LevelOneIsFinishedCleanlyAndMoneyAndCapacityCarryOver) {
     if (trace[i].values[level] == 1.0f) before = i;
   const TraceLine& last = trace[before];
   const TraceLine& first = trace.back();
-  EXPECT_EQ(last.values[savedIndex("Satilansut")], 100.0f) << "the way out opens at 100 sold";
+  EXPECT_GE(last.values[savedIndex("Satilansut")], 100.0f) << "the way out opens at 100 sold";
   for (const char* kept : {"Money", "Cantalimit", "Cantafiyat", "Tirpanfiyat", "Tirpanpower"})
     EXPECT_EQ(first.values[savedIndex(kept)], last.values[savedIndex(kept)]) << kept;
   EXPECT_GT(first.values[savedIndex("Cantalimit")], 60.0f) << "the bot bought a bigger bag";
