@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -57,18 +56,6 @@ int savedIndex(const std::string& key) {
   });
   if (found < 0) throw std::runtime_error("no saved value named " + key);
   return found;
-}
-
-Result runOtlak(const std::string& args, const std::string& env) {
-  const std::string cmd = env + " " OTLAK_BINARY " " + args + " 2>&1";
-  Result r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) r.output += buf;
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
 }
 
 TracedChild::TracedChild(const std::vector<std::string>& args) {

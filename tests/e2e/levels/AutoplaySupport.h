@@ -1,7 +1,7 @@
 #pragma once
-// Running `otlak autoplay` from tests: as a plain command (exit code and output), or as a child
-// whose per-frame trace comes through a pipe so the test can kill it at a chosen frame. Plus the
-// two views of the saved state a test compares: a trace line and the settings file on disk.
+// Running `otlak autoplay` from tests as a child whose per-frame trace comes through a pipe, so the
+// test can kill it at a chosen frame (plain runs use test::runOtlak). Plus the two views of the
+// saved state a test compares: a trace line and the settings file on disk.
 
 #include <array>
 #include <filesystem>
@@ -24,13 +24,6 @@ std::vector<TraceLine> readTrace(const std::filesystem::path& file);
 // The saved values as the settings file holds them (defaults for missing keys), same order.
 std::array<float, kSavedValues> savedValues(const std::filesystem::path& dataDir);
 int savedIndex(const std::string& key);  // position of a property in the arrays above; throws if unknown
-
-struct Result {
-  int code = -1;
-  std::string output;  // stdout and stderr
-};
-// Runs `otlak <args>` with extra environment assignments ("A=1 B=2") and waits for it.
-Result runOtlak(const std::string& args, const std::string& env = "");
 
 // An autoplay child writing its trace into a pipe.
 class TracedChild {

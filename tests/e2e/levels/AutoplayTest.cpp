@@ -22,14 +22,14 @@ using ::testing::HasSubstr;
 std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // Level 1 from a fresh save until level 2 is loaded; the trace goes to `trace`.
-Result playLevelOne(const std::filesystem::path& data, const std::filesystem::path& trace, int seed) {
+CommandResult playLevelOne(const std::filesystem::path& data, const std::filesystem::path& trace, int seed) {
   return runOtlak("autoplay --quiet --seed " + std::to_string(seed) + " --until level2 --max-game-minutes 20 --data-dir " +
                   quoted(data) + " --trace " + quoted(trace));
 }
 
 TEST(AutoplayLevels, LevelOneIsFinishedCleanlyAndMoneyAndCapacityCarryOver) {
   TempDir dir;
-  const Result r = playLevelOne(dir / "data", dir / "trace", 3);
+  const CommandResult r = playLevelOne(dir / "data", dir / "trace", 3);
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_THAT(r.output, HasSubstr("reached level2"));
   EXPECT_THAT(r.output, HasSubstr("errors=0 pool-exhausted=0"));
@@ -61,11 +61,11 @@ TEST(AutoplayLevels, LevelOneIsFinishedCleanlyAndMoneyAndCapacityCarryOver) {
 
 TEST(AutoplayLevels, LevelTwoLeadsBackToLevelOneInTheNextProcess) {
   TempDir dir;
-  const Result one = playLevelOne(dir / "data", dir / "one.trace", 5);
+  const CommandResult one = playLevelOne(dir / "data", dir / "one.trace", 5);
   ASSERT_EQ(one.code, 0) << one.output;
   const float money = savedValues(dir / "data")[savedIndex("Money")];
 
-  const Result two = runOtlak("autoplay --quiet --seed 6 --until level1-again --max-game-minutes 30 --data-dir " +
+  const CommandResult two = runOtlak("autoplay --quiet --seed 6 --until level1-again --max-game-minutes 30 --data-dir " +
                               quoted(dir / "data") + " --trace " + quoted(dir / "two.trace"));
   ASSERT_EQ(two.code, 0) << two.output;
   EXPECT_THAT(two.output, HasSubstr("level2 loaded"));
@@ -80,7 +80,7 @@ TEST(AutoplayLevels, LevelTwoLeadsBackToLevelOneInTheNextProcess) {
 
 TEST(AutoplayKill, ARunKilledAtAnyMomentRestartsFromAConsistentSave) {
   TempDir dir;
-  const Result ref = playLevelOne(dir / "ref", dir / "ref.trace", 7);
+  const CommandResult ref = playLevelOne(dir / "ref", dir / "ref.trace", 7);
   ASSERT_EQ(ref.code, 0) << ref.output;
   const auto reference = readTrace(dir / "ref.trace");
   ASSERT_GT(reference.size(), 3000u);
@@ -108,7 +108,7 @@ TEST(AutoplayKill, ARunKilledAtAnyMomentRestartsFromAConsistentSave) {
     ASSERT_GE(match, 0) << "killed after frame " << last << ": the save is torn or older than the commit interval";
 
     // A new process goes on from there and finishes the level.
-    const Result again = runOtlak("autoplay --quiet --seed 8 --until level2 --max-game-minutes 20 --data-dir " + quoted(data) +
+    const CommandResult again = runOtlak("autoplay --quiet --seed 8 --until level2 --max-game-minutes 20 --data-dir " + quoted(data) +
                                   " --trace " + quoted(data / "again.trace"));
     ASSERT_EQ(again.code, 0) << "killed at frame " << last << ":\n" << again.output;
     EXPECT_EQ(readTrace(data / "again.trace").front().values, saved);
@@ -127,7 +127,7 @@ class AutoplayErrors : public ::testing::Test {
       if (o.value("name", "") == name) return o;
     throw std::runtime_error("level1 has no object " + name);
   }
-  Result play(const nlohmann::json& level1, double minutes) {
+  CommandResult play(const nlohmann::json& level1, double minutes) {
     std::ofstream(dir / "assets/levels/level1.json") << level1.dump(1);
     return runOtlak("autoplay --quiet --max-game-minutes " + std::to_string(minutes) + " --data-dir " + quoted(dir / "data"),
                     "OTLAK_ASSETS_DIR=" + quoted(dir / "assets"));
@@ -138,7 +138,7 @@ class AutoplayErrors : public ::testing::Test {
 TEST_F(AutoplayErrors, AReferenceToNothingStopsTheLoadWithFileAndPointer) {
   auto level = level1();
   object(level, "GameManager")["components"][0]["kupText"] = "/HUD/topBar/bag/nope";
-  const Result r = play(level, 1);
+  const CommandResult r = play(level, 1);
   EXPECT_EQ(r.code, 1);
   EXPECT_THAT(r.output, HasSubstr("could not load level \"level1\""));
   EXPECT_THAT(r.output, HasSubstr("level1.json: /objects/"));
@@ -150,7 +150,7 @@ TEST_F(AutoplayErrors, APoolItemThatRunsOutIsReportedByTheSpawningComponent) {
   auto level = level1();
   for (auto& item : object(level, "KobbelPool")["components"][0]["templateSpawns"])
     if (item["name"] == "Ot") item["preloadAmount"] = 4;
-  const Result r = play(level, 1.5);
+  const CommandResult r = play(level, 1.5);
   EXPECT_EQ(r.code, 1);
   EXPECT_THAT(r.output, HasSubstr("BaltaKod.onTriggerEnter on /farmer/axeHit: item \"Ot\" of pool \"KobbelPool\" has no free member"));
   EXPECT_THAT(r.output, ::testing::Not(HasSubstr("pool-exhausted=0")));
@@ -164,7 +164,7 @@ TEST_F(AutoplayErrors, AnObjectFoundByPathThatIsMissingIsReportedWithTheSeeker) 
       objs.erase(it);
       break;
     }
-  const Result r = play(level, 4);
+  const CommandResult r = play(level, 4);
   EXPECT_EQ(r.code, 1);
   EXPECT_THAT(r.output, HasSubstr("MilkBottleScript.start on /Milk_0: the milk bottle found no \"/sellcar\""));
 }
