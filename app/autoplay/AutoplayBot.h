@@ -37,8 +37,8 @@ class AutoplayBot {
 
   void think();                   // after each frame: decide the finger for the next one
   const char* activity() const;   // the current job, for progress lines
-  int upgradesBought() const { return upgrades_; }
-  int rewardsClaimed() const { return claims_; }
+  int upgradesBought() const { return upgrades_; }  // presses of the bag upgrade button
+  int rewardPresses() const { return claims_; }  // presses of the reward button (one may claim several)
 
  private:
   enum class Job { None, Gather, Feed, Collect, Sell, Upgrade, Claim, Leave, Wait };

@@ -117,8 +117,8 @@ void AutoplayRun::printSummary() const {
   std::printf("autoplay: %s %s at %s game time, frame %lld; %.2f s wall, %.0fx real time\n",
               reached_ ? "reached" : "did not reach", def_.target.c_str(), clock(game).c_str(), frames_, wall_,
               speed(game, wall_));
-  std::printf("autoplay: %s upgrades=%d rewards=%d errors=%zu pool-exhausted=%zu\n", stateLine().c_str(),
-              bot_.upgradesBought(), bot_.rewardsClaimed(), log.errorCount(), exhausted);
+  std::printf("autoplay: %s upgrades=%d reward-presses=%d errors=%zu pool-exhausted=%zu\n", stateLine().c_str(),
+              bot_.upgradesBought(), bot_.rewardPresses(), log.errorCount(), exhausted);
 }
 
 }  // namespace otlak::autoplay
