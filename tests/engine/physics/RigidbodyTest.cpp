@@ -137,6 +137,22 @@ TEST(Rigidbody, AFastBodyIsStoppedByAThinStaticWall) {
   EXPECT_LT(farmer.transform().position().x, 10.0f - 0.25f - 0.5f + 0.05f);
 }
 
+// Sweeps start only once a solid is within reach of a step's motion; a body coming from far away
+// must still be swept in time, whatever its speed.
+TEST(Rigidbody, AFastSmallBodyFromFarAwayDoesNotPassThroughAThinPlate) {
+  for (const float speed : {60.0f, 120.0f}) {
+    EngineFixture fx;
+    GameObject& plate = makeObject(fx.scene(), "plate", Vec3(0, 0, 0));
+    addBox(plate, Vec3(20, 0.05f, 20));
+    GameObject& piece = makeObject(fx.scene(), "piece", Vec3(0, 30, 0));
+    Rigidbody& rb = addBody(piece, false);
+    addBox(piece, Vec3(0.2f));
+    rb.setVelocity(Vec3(0, -speed, 0));
+    fx.seconds(1.0f, kDt);
+    EXPECT_GT(piece.transform().position().y, 0.0f) << "at " << speed << " m/s";
+  }
+}
+
 TEST(Rigidbody, SettingThePositionTeleportsAndKeepsTheVelocity) {
   EngineFixture fx;
   GameObject& o = makeObject(fx.scene(), "o", Vec3(0));
