@@ -48,13 +48,9 @@ int runAutoplay(const AutoplayOptions& o) {
     std::fprintf(stderr, "otlak: --capture-dir: this build has no renderer\n");
     return 1;
   }
-  std::string error;
-  auto engine = app::makeEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, error);
-  if (!engine) {
-    if (o.dataDir) return app::badArgument("--data-dir: " + error, kUsage);
-    std::fprintf(stderr, "otlak: %s\n", error.c_str());
-    return 1;
-  }
+  int failed = 0;
+  auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
+  if (!engine) return failed;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
   if (!o.trace.empty()) {
     trace.reset(std::fopen(o.trace.c_str(), "w"));
@@ -65,12 +61,7 @@ int runAutoplay(const AutoplayOptions& o) {
   engine->input().setScreen(finger.screen());
   engine->setInputSource(&finger);
   if (!o.captureDir.empty() && drawing.attach) drawing.attach(*engine);
-  try {
-    engine->loadLevelNow("boot");
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "otlak: could not load level \"boot\": %s\n", e.what());
-    return 1;
-  }
+  if (!app::loadFirstLevel(*engine, "boot")) return 1;
 
   autoplay::RunDef def;
   def.target = o.until == "level2" ? "level2" : "level1";

@@ -24,19 +24,12 @@ constexpr float kFrameTime = 1.0f / 60.0f;
 
 int runBench(const BenchOptions& o) {
   using namespace otlak;
-  std::string error;
-  auto engine = app::makeEngine(app::SessionDef{.dataDir = std::nullopt, .seed = o.seed, .echoLog = false, .memorySettings = true}, error);
-  if (!engine) {
-    std::fprintf(stderr, "otlak: %s\n", error.c_str());
-    return 1;
-  }
+  int failed = 0;
+  auto engine = app::openEngine(
+      app::SessionDef{.dataDir = std::nullopt, .seed = o.seed, .echoLog = false, .memorySettings = true}, "", failed);
+  if (!engine) return failed;
   const std::string level = "bench_" + o.scenario;
-  try {
-    engine->loadLevelNow(level);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "otlak: could not load level \"%s\": %s\n", level.c_str(), e.what());
-    return 1;
-  }
+  if (!app::loadFirstLevel(*engine, level)) return 1;
   const std::vector<BurstBench*> benches = engine->scene().findObjectsOfType<BurstBench>();
   if (benches.size() != 1) {
     std::fprintf(stderr, "otlak: level \"%s\" needs exactly one BurstBench, found %zu\n", level.c_str(), benches.size());

@@ -69,22 +69,13 @@ int runHeadless(const RunOptions& o) {
       return app::badArgument(std::string("--input: ") + e.what(), kUsage);
     }
   }
-  std::string error;
-  auto engine = app::makeEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, error);
-  if (!engine) {
-    if (o.dataDir) return app::badArgument("--data-dir: " + error, kUsage);
-    std::fprintf(stderr, "otlak: %s\n", error.c_str());
-    return 1;
-  }
+  int failed = 0;
+  auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
+  if (!engine) return failed;
   if (timeline.hasScreen()) engine->input().setScreen(timeline.screen());
   engine->setInputSource(&timeline);
   if (drawing.attach) drawing.attach(*engine);
-  try {
-    engine->loadLevelNow(o.level);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "otlak: could not load level \"%s\": %s\n", o.level.c_str(), e.what());
-    return 1;
-  }
+  if (!app::loadFirstLevel(*engine, o.level)) return 1;
   auto capture = [&]() -> bool {
     std::string why;
     if (drawing.captureFrame(*engine, o.capture, why)) return true;

@@ -28,6 +28,29 @@ std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error) {
   return engine;
 }
 
+std::unique_ptr<Engine> openEngine(const SessionDef& def, const std::string& usage, int& exitCode) {
+  std::string error;
+  auto engine = makeEngine(def, error);
+  if (engine) return engine;
+  if (def.dataDir) {
+    exitCode = badArgument("--data-dir: " + error, usage);
+  } else {
+    std::fprintf(stderr, "otlak: %s\n", error.c_str());
+    exitCode = 1;
+  }
+  return nullptr;
+}
+
+bool loadFirstLevel(Engine& engine, const std::string& level) {
+  try {
+    engine.loadLevelNow(level);
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "otlak: could not load level \"%s\": %s\n", level.c_str(), e.what());
+    return false;
+  }
+}
+
 std::string stateHash(const nlohmann::json& dump) {
   nlohmann::json pin;
   if (dump.contains("gameData")) pin["gameData"] = dump["gameData"];

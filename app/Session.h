@@ -25,6 +25,13 @@ struct SessionDef {
 // Null on failure, with the reason in `error`.
 std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error);
 
+// makeEngine for a command: on failure prints the reason and sets exitCode (2 when it came from
+// --data-dir, a bad argument; 1 otherwise) and returns null.
+std::unique_ptr<Engine> openEngine(const SessionDef& def, const std::string& usage, int& exitCode);
+
+// Loads the first level of a command at once; on failure prints the reason and returns false.
+bool loadFirstLevel(Engine& engine, const std::string& level);
+
 // FNV-1a over the saved state and every object's path and position (rounded), as 16 hex digits:
 // the pin a replay test compares.
 std::string stateHash(const nlohmann::json& dump);

@@ -61,13 +61,10 @@ int play(const PlayOptions& o) {
   if (!Engine::validLevelName(o.level))
     return app::badArgument("--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
 
+  int failed = 0;
+  auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, true, false}, kUsage, failed);
+  if (!engine) return failed;
   std::string error;
-  auto engine = app::makeEngine(app::SessionDef{o.dataDir, o.seed, true, false}, error);
-  if (!engine) {
-    if (o.dataDir) return app::badArgument("--data-dir: " + error, kUsage);
-    std::fprintf(stderr, "otlak: %s\n", error.c_str());
-    return 1;
-  }
   auto window = platform::GameWindow::open(def, error);
   if (!window) {
     std::fprintf(stderr, "otlak: %s\n", error.c_str());
@@ -99,12 +96,7 @@ int play(const PlayOptions& o) {
   int fw = 0, fh = 0;
   window->framebufferSize(fw, fh);
   if (fw > 0 && fh > 0) engine->input().setScreen(Screen{fw, fh});
-  try {
-    engine->loadLevelNow(o.level);
-  } catch (const std::exception& ex) {
-    std::fprintf(stderr, "otlak: could not load level \"%s\": %s\n", o.level.c_str(), ex.what());
-    return 1;
-  }
+  if (!app::loadFirstLevel(*engine, o.level)) return 1;
 
   // An interrupt closes the window like its close button, so the settings are committed.
   std::signal(SIGINT, requestStop);
