@@ -39,14 +39,9 @@ target_compile_definitions(otlak_web_sqlite PRIVATE
 target_compile_options(otlak_web_sqlite PRIVATE -w -Os)
 add_library(SQLite::SQLite3 ALIAS otlak_web_sqlite)
 
-# Bullet: the three amalgamated sources the upstream tree provides (single precision, as Debian's
-# libbullet-dev).
-set(_bullet "${_deps}/src/bullet/src")
-add_library(otlak_web_bullet STATIC
-  "${_bullet}/btLinearMathAll.cpp" "${_bullet}/btBulletCollisionAll.cpp" "${_bullet}/btBulletDynamicsAll.cpp")
-target_include_directories(otlak_web_bullet SYSTEM PUBLIC "${_bullet}")
-target_compile_options(otlak_web_bullet PRIVATE -w)
-add_library(PkgConfig::BULLET ALIAS otlak_web_bullet)
+# Bullet: the same static build as the desktop's.
+include(cmake/Bullet.cmake)
+otlak_add_bullet("${_deps}/src/bullet/src")
 
 # Dear ImGui core (its own stb copies), include paths as Debian's libimgui-dev gives them.
 set(_imgui "${_deps}/src/imgui")

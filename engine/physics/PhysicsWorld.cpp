@@ -527,6 +527,12 @@ struct PhysicsWorld::Impl {
   void computeRelativePose(const ColliderRec& r, Vec3& pos, Quat& rot) const {
     const Transform& bt = r.body->rb->transform();
     const Transform& ct = r.collider->transform();
+    if (&ct == &bt && r.localCenter == Vec3(0.0f)) {
+      // centred on the body's own object: at the body's origin however the object moves
+      pos = Vec3(0.0f);
+      rot = kIdentityRotation;
+      return;
+    }
     const Quat inv = glm::inverse(bt.rotation());
     pos = inv * (ct.transformPoint(r.localCenter) - bt.position());
     rot = glm::normalize(inv * ct.rotation());

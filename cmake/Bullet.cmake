@@ -1,0 +1,54 @@
+# Bullet is compiled with the project from Debian's source package (tools/deps-source), as three
+# static amalgamated sources, on the desktop and on the web alike. Debian's shared libbullet runs
+# the scalar fallbacks of Bullet's solver and vector maths on Linux, because Bullet switches its
+# SSE paths on only for Windows and macOS; compiled here they are on for every x86-64 build, which
+# takes about a tenth off a physics-heavy frame (see bench/README.md). SSE2 is the x86-64 baseline,
+# so the binary runs on any x86-64 machine.
+#
+# Defines PkgConfig::BULLET, the name the engine links against, also when OTLAK_SYSTEM_BULLET picks
+# Debian's shared library instead.
+
+# The static library from the unpacked source tree SRC (the folder holding btBulletDynamicsAll.cpp).
+function(otlak_add_bullet src)
+  add_library(otlak_bullet STATIC
+    "${src}/btLinearMathAll.cpp" "${src}/btBulletCollisionAll.cpp" "${src}/btBulletDynamicsAll.cpp")
+  target_include_directories(otlak_bullet SYSTEM PUBLIC "${src}")
+  # Bullet's built-in profiler costs a timer call per phase per step and nothing reads it.
+  target_compile_definitions(otlak_bullet PUBLIC BT_NO_PROFILE=1)
+  # Single precision, as Debian's libbullet-dev; errno is never read, so sqrt and friends inline.
+  target_compile_options(otlak_bullet PRIVATE -w -fno-math-errno)
+  if(EMSCRIPTEN)
+    # the web build's own optimisation level (size matters there)
+  else()
+    target_compile_options(otlak_bullet PRIVATE -O3)  # in every build type: tests step a lot of physics
+  endif()
+  if(NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    # What btScalar.h does on macOS, for every user of Bullet's headers (the layouts must agree):
+    # SSE vectors in the API, with the intrinsics declared before btScalar.h uses them.
+    target_compile_definitions(otlak_bullet PUBLIC BT_USE_SSE BT_USE_SIMD_VECTOR3 BT_USE_SSE_IN_API)
+    target_compile_options(otlak_bullet PUBLIC "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include emmintrin.h>")
+  endif()
+  add_library(PkgConfig::BULLET ALIAS otlak_bullet)
+endfunction()
+
+if(EMSCRIPTEN)
+  return()  # cmake/WebDeps.cmake fetches the source and calls otlak_add_bullet
+endif()
+
+option(OTLAK_SYSTEM_BULLET "Link Debian's shared libbullet (scalar solver) instead of compiling Bullet's source package" OFF)
+if(NOT OTLAK_SYSTEM_BULLET)
+  set(_deps "${CMAKE_BINARY_DIR}/deps")
+  execute_process(COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tools/deps-source" "${_deps}" bullet
+    RESULT_VARIABLE _otlak_bullet_rc)
+  if(_otlak_bullet_rc EQUAL 0)
+    file(READ "${_deps}/src/bullet/.fetched" _otlak_bullet_version)
+    string(STRIP "${_otlak_bullet_version}" _otlak_bullet_version)
+    message(STATUS "otlak: Bullet from source (${_otlak_bullet_version})")
+    otlak_add_bullet("${_deps}/src/bullet/src")
+    return()
+  endif()
+  message(WARNING "otlak: Bullet's source package could not be fetched (see above); linking Debian's "
+    "libbullet instead, whose solver is slower. Run tools/install-deps, or set -DOTLAK_SYSTEM_BULLET=ON.")
+endif()
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+message(STATUS "otlak: Bullet from Debian's libbullet")
