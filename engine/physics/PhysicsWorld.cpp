@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,7 @@ constexpr int kColliderTag = 1;
 constexpr int kBodyTag = 2;
 
 constexpr float kMinHalfExtent = 1e-4f;
+constexpr int kDefaultSolverIterations = 6;
 constexpr float kSweepMargin = 0.25f;  // m added to a body's reach when looking for what to sweep against
 constexpr float kBoxMargin = 0.04f;  // Bullet's default; smaller for small boxes
 
@@ -271,6 +273,11 @@ struct PhysicsWorld::Impl {
     // Only awake objects get their bounds refreshed; static ones are refreshed when moved.
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+    dynamics.getSolverInfo().m_numIterations = kDefaultSolverIterations;
+    // A moved leaf goes back into the bounds tree from just above where it was, not from the root:
+    // a burst of pieces moves far every step, and the descent from the root was the largest single
+    // cost of such a step. Bullet's incremental pass each step keeps the tree in shape.
+    broadphase.m_sets[0].m_lkhd = 1;
   }
   ~Impl() { clearAll(); }
 
@@ -1027,6 +1034,13 @@ void PhysicsWorld::setGravity(const Vec3& g) {
       br->body->setGravity(toBt(g));
       br->body->activate(true);
     }
+}
+
+int PhysicsWorld::solverIterations() const { return impl_->dynamics.getSolverInfo().m_numIterations; }
+
+void PhysicsWorld::setSolverIterations(int n) {
+  if (n < 1) throw std::invalid_argument("solver iterations must be 1 or more, not " + std::to_string(n));
+  impl_->dynamics.getSolverInfo().m_numIterations = n;
 }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }

@@ -4,7 +4,6 @@
 
 namespace otlak {
 
-Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 Scene& Component::scene() const { return owner_->scene(); }
 Input& Component::input() const { return engine().input(); }

@@ -140,4 +140,7 @@ Ref<T>::Ref(T* target) {
   ptr_ = target;
 }
 
+// Here, where GameObject is complete: hot in every per-frame loop.
+inline Transform& Component::transform() const { return owner_->transform(); }
+
 }  // namespace otlak

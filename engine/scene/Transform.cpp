@@ -23,12 +23,6 @@ Vec3 safeDivide(const Vec3& a, const Vec3& b) {
 
 void Transform::markChanged() { stamp_ = ++gStampCounter; }
 
-unsigned long long Transform::changeStamp() const {
-  unsigned long long s = stamp_;
-  for (const Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
-  return s;
-}
-
 void Transform::setLocalPosition(const Vec3& p) {
   localPosition_ = p;
   markChanged();

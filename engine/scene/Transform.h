@@ -58,7 +58,11 @@ class Transform {
   bool isChildOf(const Transform& ancestor) const;       // true for itself too
 
   // Bumped on every change here or above; lets systems notice moved static colliders cheaply.
-  unsigned long long changeStamp() const;
+  unsigned long long changeStamp() const {
+    unsigned long long s = stamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) s = s < p->stamp_ ? p->stamp_ : s;
+    return s;
+  }
 
  private:
   friend class GameObject;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tests/engine/physics/PhysicsScene.h"
 
@@ -103,6 +106,37 @@ TEST(Rigidbody, AThrownBoxBouncesLandsAndComesToRest) {
   EXPECT_NEAR(p.y, 0.25f, 0.05f) << "it rests on a face";
   EXPECT_GT(p.x, 1.0f) << "it flew sideways";
   EXPECT_LT(glm::length(rb.velocity()), 0.05f);
+}
+
+// The default solver passes must still hold a small stack: five crates dropped onto each other,
+// each a little off the one below, settle and stay put, neither sinking nor sliding off (with
+// three passes the upper ones drift off).
+TEST(Rigidbody, FiveStackedCratesSettleAndStayStacked) {
+  EngineFixture fx;
+  makeGround(fx.scene());
+  std::vector<GameObject*> crates;
+  for (int i = 0; i < 5; ++i) {
+    GameObject& c = makeObject(fx.scene(), "crate" + std::to_string(i), Vec3(0.02f * i, 0.3f + 0.62f * i, 0));
+    addBody(c);
+    addBox(c, Vec3(0.6f));
+    crates.push_back(&c);
+  }
+  for (int i = 0; i < 250; ++i) oneStep(fx);  // 5 s
+  for (int i = 0; i < 5; ++i) {
+    const Vec3 p = crates[i]->transform().position();
+    EXPECT_NEAR(p.y, 0.3f + 0.6f * i, 0.03f) << crates[i]->name();
+    EXPECT_NEAR(p.x, 0.02f * i, 0.05f) << crates[i]->name();
+    EXPECT_LT(glm::length(crates[i]->getComponent<Rigidbody>()->velocity()), 0.05f) << crates[i]->name();
+  }
+}
+
+TEST(Rigidbody, SolverIterationsBelowOneAreRefused) {
+  EngineFixture fx;
+  PhysicsWorld& world = fx.engine().physics();
+  EXPECT_THROW(world.setSolverIterations(0), std::invalid_argument);
+  EXPECT_EQ(world.solverIterations(), 6);
+  world.setSolverIterations(10);
+  EXPECT_EQ(world.solverIterations(), 10);
 }
 
 // Sets its body's velocity every frame, as the player's steering does.
