@@ -18,6 +18,7 @@ struct BenchOptions {
   std::string scenario;
   long long frames = 6000;
   std::uint64_t seed = 1;
+  int solverIterations = 0;  // 0: the engine's default
 };
 
 constexpr float kFrameTime = 1.0f / 60.0f;
@@ -30,6 +31,7 @@ int runBench(const BenchOptions& o) {
   if (!engine) return failed;
   const std::string level = "bench_" + o.scenario;
   if (!app::loadFirstLevel(*engine, level)) return 1;
+  if (o.solverIterations > 0) engine->physics().setSolverIterations(o.solverIterations);
   const std::vector<BurstBench*> benches = engine->scene().findObjectsOfType<BurstBench>();
   if (benches.size() != 1) {
     std::fprintf(stderr, "otlak: level \"%s\" needs exactly one BurstBench, found %zu\n", level.c_str(), benches.size());
@@ -76,5 +78,8 @@ OTLAK_APP_COMMAND(setupBench) {
       ->check(CLI::IsMember({"burst", "idle"}));
   cmd->add_option("--frames", opts->frames, "Frames to run at 1/60 s (default 6000)")->check(otlak::app::wholeNumber);
   cmd->add_option("--seed", opts->seed, "Random seed (default 1)");
+  // To compare with engines that keep Bullet's own 10 passes, or to try a trade for a level.
+  cmd->add_option("--solver-iterations", opts->solverIterations, "Contact solver passes per physics step (default 6)")
+      ->check(CLI::Range(1, 1000));
   cmd->callback([opts, &exitCode] { exitCode = runBench(*opts); });
 }

@@ -111,6 +111,10 @@ TEST(BenchCommand, TheSameSeedCountsTheSame) {
   const auto a = counts("bench burst --frames 300 --seed 7");
   EXPECT_EQ(a, counts("bench burst --frames 300 --seed 7"));
   EXPECT_EQ(whole(a, "spawns"), 8 * 49);  // the bursts do not depend on the seed
+  // Other solver passes move the pieces differently, so somewhere the counts tell.
+  const auto ten = counts("bench burst --frames 300 --seed 7 --solver-iterations 10");
+  EXPECT_EQ(whole(ten, "spawns"), whole(a, "spawns"));
+  EXPECT_NE(ten, a);
 }
 
 // Areas on top of the farmer: each hears the farmer's Enter, and pieces flying through add theirs.
@@ -141,6 +145,7 @@ TEST(BenchCommand, BadArgumentsAreNamed) {
       {"bench fly", "fly"},
       {"bench burst --frames ten", "expected a whole number"},
       {"bench idle --frames -5", "frames"},
+      {"bench burst --solver-iterations 0", "solver-iterations"},
   };
   for (const auto& c : cases) {
     const CommandResult run = runOtlak(c.args);
