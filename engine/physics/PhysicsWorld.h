@@ -51,8 +51,9 @@ class PhysicsWorld {
   Vec3 gravity() const;  // m/s^2, (0, -9.81, 0) by default
   void setGravity(const Vec3& g);
   // Contact solver passes per step (for velocities, and as many for pushing overlaps apart). 6 by
-  // default, as in the most used game engines: a farm's loose pieces settle in that, and Bullet's
-  // own 10 cost a tenth more on a busy step. Below 1 is refused (std::invalid_argument).
+  // default, as in the most used game engines: a farm's loose pieces and small stacks settle in
+  // that, and Bullet's own 10 make the burst benchmark's frame 6% dearer. Below 1 is refused
+  // (std::invalid_argument).
   int solverIterations() const;
   void setSolverIterations(int n);
 
