@@ -12,6 +12,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include "engine/Engine.h"
+#include "engine/scene/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -966,15 +967,18 @@ struct PhysicsWorld::Impl {
 
   void step(float dt) {
     // Objects destroyed during this frame's steps leave now (their onDisable comes at the end of
-    // the frame); the other sides hear their Exit in this step's dispatch.
-    for (std::size_t i = bodies.size(); i-- > 0;)
-      if (bodies[i]->rb->gameObject().isDestroyed()) dropBody(*bodies[i]);
-    for (std::size_t i = colliders.size(); i-- > 0;)
-      if (colliders[i]->collider->gameObject().isDestroyed()) {
-        std::vector<Event> exits;
-        dropCollider(*colliders[i], exits);
-        appendExits(exits);
-      }
+    // the frame); the other sides hear their Exit in this step's dispatch. Looked for only while
+    // the scene holds marked objects: the look touches every body and collider.
+    if (engine.scene().hasPendingDestroys()) {
+      for (std::size_t i = bodies.size(); i-- > 0;)
+        if (bodies[i]->rb->gameObject().isDestroyed()) dropBody(*bodies[i]);
+      for (std::size_t i = colliders.size(); i-- > 0;)
+        if (colliders[i]->collider->gameObject().isDestroyed()) {
+          std::vector<Event> exits;
+          dropCollider(*colliders[i], exits);
+          appendExits(exits);
+        }
+    }
 
     for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
     for (auto& br : bodies) syncBody(*br);

@@ -43,6 +43,7 @@ class Scene {
   void destroy(GameObject* obj) { if (obj) destroy(*obj); }
   void flushDestroyed();          // end-of-frame: run onDisable/onDestroy and free the marked
   void clear();                   // destroys everything now (level unload)
+  bool hasPendingDestroys() const { return !destroyQueue_.empty(); }  // marked, not yet flushed
 
   // ---- lookup (live objects only, first in creation order) ----
   GameObject* find(std::string_view absolutePath) const;  // "/farmer/model"
