@@ -17,10 +17,9 @@ function(otlak_add_bullet src)
   target_compile_definitions(otlak_bullet PUBLIC BT_NO_PROFILE=1)
   # Single precision, as Debian's libbullet-dev; errno is never read, so sqrt and friends inline.
   target_compile_options(otlak_bullet PRIVATE -w -fno-math-errno)
-  if(EMSCRIPTEN)
-    # the web build's own optimisation level (size matters there)
-  else()
-    target_compile_options(otlak_bullet PRIVATE -O3)  # in every build type: tests step a lot of physics
+  # -O3 in every build type, as tests step a lot of physics; the web keeps its own level (size matters).
+  if(NOT EMSCRIPTEN)
+    target_compile_options(otlak_bullet PRIVATE -O3)
   endif()
   if(NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     # What btScalar.h does on macOS, for every user of Bullet's headers (the layouts must agree):
