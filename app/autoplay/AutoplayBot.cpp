@@ -86,7 +86,14 @@ void AutoplayBot::levelChanged() {
 }
 
 void AutoplayBot::think() {
-  if (engine_->currentLevel() != level_) levelChanged();
+  if (engine_->currentLevel() != level_) {
+    levelChanged();
+    // The new level's farmer never saw the press of a drag begun in the old one: lift, press anew.
+    if (input_->held()) {
+      input_->release();
+      return;
+    }
+  }
   input_->idle();
   if (!view_.ready()) return;
   const double now = engine_->time().time();

@@ -67,6 +67,20 @@ void AutoplayRun::run() {
   bool leftBoot = false;
   double since = 0.0, wallSince = 0.0;
   int nextMinute = 1;
+  Stay current;  // the milestones of the level being played
+  const auto milestones = [&](double now) {
+    if (level == "boot") return;
+    const bool fed = GameData::Hayvan1.value() <= 0 || GameData::Hayvan2.value() <= 0 || GameData::Hayvan3.value() <= 0 ||
+                     GameData::Hayvan4.value() <= 0;
+    if (current.firstFed < 0.0 && fed) {
+      current.firstFed = now - since;
+      std::printf("[%s] first pen fed in %s (%s after its load)\n", clock(now).c_str(), level.c_str(), clock(current.firstFed).c_str());
+    }
+    if (current.firstSale < 0.0 && GameData::Satilansut.value() > 0) {
+      current.firstSale = now - since;
+      std::printf("[%s] first milk sold in %s (%s after its load)\n", clock(now).c_str(), level.c_str(), clock(current.firstSale).c_str());
+    }
+  };
   for (;; ++frames_) {
     engine_->frame(kDt);
     const double now = engine_->time().time();
@@ -74,7 +88,8 @@ void AutoplayRun::run() {
       const std::string& next = engine_->currentLevel();
       std::printf("[%s] %s loaded (%s spent in %s)\n", clock(now).c_str(), next.c_str(), clock(now - since).c_str(),
                   level.c_str());
-      if (level != "boot") stays_.push_back(Stay{level, now - since, wall() - wallSince});
+      if (level != "boot") stays_.push_back(Stay{level, now - since, wall() - wallSince, current.firstFed, current.firstSale});
+      current = Stay{};
       // The goal is entering the target through a way out, not the boot level's first load.
       if (leftBoot && next == def_.target) reached_ = true;
       leftBoot = true;
@@ -82,6 +97,7 @@ void AutoplayRun::run() {
       since = now;
       wallSince = wall();
     }
+    milestones(now);
     if (def_.trace) traceFrame(def_.trace, frames_, *engine_);
     if (def_.afterFrame) def_.afterFrame(frames_, now);
     if (reached_) break;
@@ -102,7 +118,8 @@ void AutoplayRun::run() {
     }
   }
   wall_ = wall();
-  if (!reached_ && level != "boot") stays_.push_back(Stay{level, engine_->time().time() - since, wall_ - wallSince});
+  if (!reached_ && level != "boot")
+    stays_.push_back(Stay{level, engine_->time().time() - since, wall_ - wallSince, current.firstFed, current.firstSale});
 }
 
 void AutoplayRun::printSummary() const {
@@ -110,9 +127,11 @@ void AutoplayRun::printSummary() const {
   std::size_t exhausted = 0;
   for (const LogEntry& e : log.entries())
     if (e.level == LogLevel::Error && e.text.find("has no free member") != std::string::npos) ++exhausted;
+  const auto when = [](double t) { return t < 0.0 ? std::string("never") : clock(t); };
   for (const Stay& s : stays_)
-    std::printf("autoplay: %s: %s game time in %.2f s wall, %.0fx real time\n", s.level.c_str(), clock(s.game).c_str(), s.wall,
-                speed(s.game, s.wall));
+    std::printf("autoplay: %s: %s game time in %.2f s wall, %.0fx real time; first pen fed %s, first sale %s\n",
+                s.level.c_str(), clock(s.game).c_str(), s.wall, speed(s.game, s.wall), when(s.firstFed).c_str(),
+                when(s.firstSale).c_str());
   const double game = engine_->time().time();
   std::printf("autoplay: %s %s at %s game time, frame %lld; %.2f s wall, %.0fx real time\n",
               reached_ ? "reached" : "did not reach", def_.target.c_str(), clock(game).c_str(), frames_, wall_,

@@ -27,6 +27,21 @@ CommandResult playLevelOne(const std::filesystem::path& data, const std::filesys
                   quoted(data) + " --trace " + quoted(trace));
 }
 
+// Game seconds from the first traced frame of `level` to the first with milk sold there, or -1.
+double firstSaleSeconds(const std::vector<TraceLine>& trace, const std::string& level) {
+  long long loaded = -1;
+  for (const TraceLine& line : trace) {
+    if (line.level != level) continue;
+    if (loaded < 0) loaded = line.frame;
+    if (line.values[savedIndex("Satilansut")] >= 1.0f) return static_cast<double>(line.frame - loaded) / 60.0;
+  }
+  return -1.0;
+}
+
+// The first reward comes early on both farms: a slow start is a balance regression. The bound is
+// generous (the bot sells within about two to three minutes); the exact times are in docs/balance.md.
+constexpr double kFirstSaleBound = 300.0;
+
 TEST(AutoplayLevels, LevelOneIsFinishedCleanlyAndMoneyAndCapacityCarryOver) {
   TempDir dir;
   const CommandResult r = playLevelOne(dir / "data", dir / "trace", 3);
@@ -39,6 +54,10 @@ TEST(AutoplayLevels, LevelOneIsFinishedCleanlyAndMoneyAndCapacityCarryOver) {
   const auto trace = readTrace(dir / "trace");
   ASSERT_GT(trace.size(), 100u);
   EXPECT_EQ(trace.back().level, "level2");
+  const double firstSale = firstSaleSeconds(trace, "level1");
+  EXPECT_GE(firstSale, 0.0);
+  EXPECT_LE(firstSale, kFirstSaleBound);
+  EXPECT_THAT(r.output, HasSubstr("first pen fed in level1"));
 
   // The last frame still on level 1's books against the first frame of level 2.
   const int level = savedIndex("Level");
@@ -75,6 +94,9 @@ TEST(AutoplayLevels, LevelTwoLeadsBackToLevelOneInTheNextProcess) {
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.front().values[savedIndex("Money")], money) << "the new process starts from the saved money";
   EXPECT_EQ(trace.back().level, "level1");
+  const double firstSale = firstSaleSeconds(trace, "level2");
+  EXPECT_GE(firstSale, 0.0);
+  EXPECT_LE(firstSale, kFirstSaleBound);
   EXPECT_EQ(savedValues(dir / "data")[savedIndex("Level")], 1.0f);
 }
 
