@@ -16,7 +16,15 @@ struct MeshInstance {
   Mat4 model{1.0f};               // unit mesh to world (blend-shape scale and offset included)
   Vec4 color{1.0f};               // RGBA 0..1; alpha < 1 is drawn blended after the opaque
   MeshKind kind = MeshKind::Box;
-  bool castsShadow = true;        // a blob under it on the ground
+  bool castsShadow = true;        // part of its owner's blob on the ground
+  std::uint64_t owner = 0;        // the object whose one shadow it shares (ObjectShadows); 0: none
+};
+
+// A soft ellipse on the ground under one object, its radii along world x and z.
+struct ShadowBlob {
+  Vec3 center{0.0f};  // on the ground plane
+  Vec2 radius{1.0f};
+  float strength = 0.45f;  // darkness at the centre, 0..1
 };
 
 struct CameraView {
@@ -65,6 +73,7 @@ struct RenderScene {
   Vec3 groundAmbient{0.30f, 0.28f, 0.22f};
   float groundHeight = 0.0f;  // blob shadows lie on this plane
   std::vector<MeshInstance> meshes;
+  std::vector<ShadowBlob> shadows;  // drawn on the ground after the opaque meshes
   std::vector<HudItem> hud;  // in drawing order, back to front
   int screenWidth = 1080;    // the screen the HUD rects were laid out for
   int screenHeight = 1920;

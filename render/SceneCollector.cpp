@@ -86,8 +86,14 @@ void SceneCollector::collectMeshes(Engine& engine, RenderScene& out) {
     m.color = r->currentColor();
     m.model = r->transform().localToWorldMatrix() * glm::translate(Mat4(1.0f), r->meshOffset()) *
               glm::scale(Mat4(1.0f), r->meshScale());
+    m.owner = shadows_.ownerOf(r->gameObject());
     out.meshes.push_back(m);
   }
+  shadows_.build(out);
+  // Whatever hangs between the camera and the farmer (a crown he walks under) goes see-through.
+  if (const GameObject* farmer = scene.findWithTag("Player"))
+    ObjectShadows::fadeOccluders(out, shadows_.ownerOf(*farmer), out.camera.position,
+                                 farmer->transform().position() + Vec3(0.0f, 3.0f, 0.0f));
   for (ParticleEffect* fx : scene.findObjectsOfType<ParticleEffect>()) {
     if (!fx->enabled()) continue;
     for (const Particle& p : fx->particles()) {

@@ -1,12 +1,14 @@
 #pragma once
 // Gathers what a frame draws from the engine: every active MeshRenderer (with its blend-shape
-// weight), the live particles of every ParticleEffect, the main camera, the widgets of every
+// weight) and one shadow per object standing on the ground, the parts hiding the farmer faded, the
+// live particles of every ParticleEffect, the main camera, the widgets of every
 // Canvas, the immediate-mode GUI labels of the last GUI pass, and the steering ring while the
 // finger is down off the buttons. Keeps only the ring's press point between frames, so it must
 // observe every frame's input (collect() does; a collector that draws only now and then calls
 // observe() after each frame).
 
 #include "engine/core/Math.h"
+#include "render/ObjectShadows.h"
 #include "render/RenderScene.h"
 
 namespace otlak {
@@ -31,6 +33,7 @@ class SceneCollector {
   void collectHud(Engine& engine, RenderScene& out);
   void collectRing(Engine& engine, RenderScene& out);
 
+  ObjectShadows shadows_;
   long long observedFrame_ = -1;
   bool steering_ = false;
   Vec2 pressAt_{0.0f};  // pointer pixels, origin bottom-left

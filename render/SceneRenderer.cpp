@@ -48,15 +48,15 @@ void main() {
 
 const char* kShadowVertex = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iBlob;
-layout(location = 2) in float iStrength;
+layout(location = 1) in vec3 iCenter;
+layout(location = 2) in vec3 iRadiiStrength;
 uniform mat4 uViewProjection;
 out vec2 vUv;
 out float vStrength;
 void main() {
   vUv = aCorner;
-  vStrength = iStrength;
-  vec3 p = iBlob.xyz + vec3(aCorner.x * iBlob.w, 0.0, aCorner.y * iBlob.w);
+  vStrength = iRadiiStrength.z;
+  vec3 p = iCenter + vec3(aCorner.x * iRadiiStrength.x, 0.0, aCorner.y * iRadiiStrength.y);
   gl_Position = uViewProjection * vec4(p, 1.0);
 }
 )";
@@ -75,9 +75,7 @@ void main() {
 
 constexpr int kInstanceFloats = 20;  // model (16), colour (4)
 constexpr GLuint kDrawnBit = 0x80;   // stencil: opaque geometry covers this pixel
-constexpr float kShadowLift = 0.02f;  // above the ground plane, against z-fighting
-constexpr float kMaxShadowRadius = 4.0f;  // larger things are the ground, buildings, fences
-constexpr float kShadowFade = 8.0f;       // height over the ground at which a blob is gone
+constexpr float kShadowLift = 0.35f;  // above the ground plane and every flat piece lying on it
 
 int batchKey(const MeshInstance& m, bool mirrored) { return static_cast<int>(m.kind) * 2 + (mirrored ? 1 : 0); }
 
@@ -116,10 +114,10 @@ std::unique_ptr<SceneRenderer> SceneRenderer::create(std::string& error) {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glBindBuffer(GL_ARRAY_BUFFER, r->shadowInstances_);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
   glVertexAttribDivisor(1, 1);
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<const void*>(4 * sizeof(float)));
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
   glVertexAttribDivisor(2, 1);
   glBindVertexArray(0);
   if (std::string e = takeGlErrors(); !e.empty()) {
@@ -262,29 +260,19 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
 }
 
 void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjection) {
-  struct Blob {
-    Vec4 blob;
-    float strength;
-  };
-  std::vector<Blob> blobs;
-  for (const MeshInstance& m : scene.meshes) {
-    if (!m.castsShadow || m.kind == MeshKind::Plane || m.color.w <= 0.0f) continue;
-    const Vec3 c(m.model[3]);
-    // Half extents of the world-space box around the unit cube.
-    const Vec3 h = 0.5f * (glm::abs(Vec3(m.model[0])) + glm::abs(Vec3(m.model[1])) + glm::abs(Vec3(m.model[2])));
-    const float radius = std::max(h.x, h.z) * 1.1f;
-    const float above = (c.y - h.y) - scene.groundHeight;
-    if (radius > kMaxShadowRadius || radius < 1e-3f || above < -0.05f || above > kShadowFade) continue;
-    const float strength = 0.45f * (1.0f - above / kShadowFade) * std::min(1.0f, m.color.w);
-    blobs.push_back(Blob{Vec4(c.x, scene.groundHeight + kShadowLift, c.z, radius * (1.0f + 0.04f * std::max(0.0f, above))),
-                         strength});
-  }
-  if (blobs.empty()) return;
+  if (scene.shadows.empty()) return;
   // Strongest first: the stencil lets one blob darken each pixel (the count below the drawn bit
   // goes from 0 to 1), so overlaps never stack.
-  std::stable_sort(blobs.begin(), blobs.end(), [](const Blob& a, const Blob& b) { return a.strength > b.strength; });
+  shadowOrder_.resize(scene.shadows.size());
+  for (std::size_t i = 0; i < shadowOrder_.size(); ++i) shadowOrder_[i] = static_cast<int>(i);
+  std::stable_sort(shadowOrder_.begin(), shadowOrder_.end(),
+                   [&](int a, int b) { return scene.shadows[a].strength > scene.shadows[b].strength; });
   shadowData_.clear();
-  for (const Blob& b : blobs) shadowData_.insert(shadowData_.end(), {b.blob.x, b.blob.y, b.blob.z, b.blob.w, b.strength});
+  for (int i : shadowOrder_) {
+    const ShadowBlob& b = scene.shadows[i];
+    shadowData_.insert(shadowData_.end(),
+                       {b.center.x, b.center.y + kShadowLift, b.center.z, b.radius.x, b.radius.y, b.strength});
+  }
   glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowData_.size() * sizeof(float)), shadowData_.data(), GL_STREAM_DRAW);
   shadowProgram_.use();
@@ -300,9 +288,9 @@ void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjec
   glStencilMask(0xff & ~kDrawnBit);
   glStencilFunc(GL_EQUAL, kDrawnBit, 0xff);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(blobs.size()));
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(scene.shadows.size()));
   ++stats_.drawCalls;
-  stats_.shadows = static_cast<int>(blobs.size());
+  stats_.shadows = static_cast<int>(scene.shadows.size());
   glDisable(GL_STENCIL_TEST);
   glStencilMask(0xff);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -1,7 +1,8 @@
 #pragma once
 // The 3D pass: every mesh instance with a directional light and sky/ground ambient, instanced by
-// mesh kind, blob shadows on the ground, then the see-through meshes back to front. Draws into the
-// framebuffer bound when draw() is called. Needs the GL context current for its whole life.
+// mesh kind, the scene's blob shadows on the ground, then the see-through meshes back to front.
+// Draws into the framebuffer bound when draw() is called. Needs the GL context current for its
+// whole life.
 
 #include <memory>
 #include <string>
@@ -47,6 +48,7 @@ class SceneRenderer {
   GLint uShadowViewProjection_ = -1;
   std::vector<float> instanceData_;  // reused each frame
   std::vector<float> shadowData_;
+  std::vector<int> shadowOrder_;
   SceneStats stats_;
 };
 
