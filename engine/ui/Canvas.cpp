@@ -16,16 +16,23 @@ OTLAK_REGISTER(registerCanvas) {
   registry.add<Canvas>("Canvas")
       .field("referenceResolution", &Canvas::referenceResolution)
       .field("match", &Canvas::match)
+      .field("landscapeReferenceResolution", &Canvas::landscapeReferenceResolution)
+      .field("landscapeMatch", &Canvas::landscapeMatch)
       .field("sortOrder", &Canvas::sortOrder)
       .field("useSafeArea", &Canvas::useSafeArea);
 }
 
+bool Canvas::landscapeLayout(const Screen& screen) const {
+  return screen.width > screen.height && landscapeReferenceResolution.x > 0.0f && landscapeReferenceResolution.y > 0.0f;
+}
+
 float Canvas::scaleFactor(const Screen& screen) const {
-  if (screen.width <= 0 || screen.height <= 0 || !(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f))
-    return 1.0f;
-  const float logW = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
-  const float logH = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
-  return std::exp2(logW + (logH - logW) * clamp01(match));
+  const bool wide = landscapeLayout(screen);
+  const Vec2 ref = wide ? landscapeReferenceResolution : referenceResolution;
+  if (screen.width <= 0 || screen.height <= 0 || !(ref.x > 0.0f) || !(ref.y > 0.0f)) return 1.0f;
+  const float logW = std::log2(static_cast<float>(screen.width) / ref.x);
+  const float logH = std::log2(static_cast<float>(screen.height) / ref.y);
+  return std::exp2(logW + (logH - logW) * clamp01(wide ? landscapeMatch : match));
 }
 
 Rect Canvas::pixelRect(const Screen& screen) const {

@@ -8,7 +8,8 @@
 // Scale: canvas units are reference pixels. scale = 2^lerp(log2(w / refW), log2(h / refH), match),
 // so match 0 keeps the reference width across the screen, 1 the reference height.
 // Level fields: "referenceResolution" ([1080, 1920]), "match" (0..1, default 0), "sortOrder" (0),
-// "useSafeArea" (true).
+// "useSafeArea" (true); on a screen wider than tall, "landscapeReferenceResolution" and
+// "landscapeMatch" (1) take their place when set, so a portrait HUD keeps readable text there.
 
 #include <vector>
 
@@ -30,9 +31,12 @@ class Canvas : public Component {
   float match = 0.0f;
   int sortOrder = 0;
   bool useSafeArea = true;
+  Vec2 landscapeReferenceResolution{0.0f, 0.0f};  // 0: the portrait reference serves every shape
+  float landscapeMatch = 1.0f;
 
   // ---- layout ----
   float scaleFactor(const Screen& screen) const;  // screen pixels per canvas unit
+  bool landscapeLayout(const Screen& screen) const;  // wider than tall, with a landscape reference
   Rect pixelRect(const Screen& screen) const;     // the canvas's area in pixels (the safe area)
   // An object's rectangle in screen pixels (origin bottom-left); the object must be at or below
   // this canvas's object, otherwise the canvas's own rectangle.

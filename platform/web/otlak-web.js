@@ -29,8 +29,8 @@
     var w = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     var h = stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
     if (window.visualViewport) h = Math.min(h, window.visualViewport.height);
-    // Portrait: full height; a wide window shows a 9:16 column instead of stretching the farm.
-    var cssW = Math.max(1, Math.floor(Math.min(w, h * 9 / 16)));
+    // The whole stage, portrait or landscape: the HUD has a layout for each.
+    var cssW = Math.max(1, Math.floor(w));
     var cssH = Math.max(1, Math.floor(h));
     canvas.style.width = cssW + "px";
     canvas.style.height = cssH + "px";
