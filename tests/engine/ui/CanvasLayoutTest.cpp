@@ -76,6 +76,20 @@ TEST_F(CanvasLayoutTest, ScaleMatchesWidthHeightOrBetween) {
   EXPECT_FLOAT_EQ(canvas.scaleFactor({0, 0}), 1.0f);
 }
 
+TEST_F(CanvasLayoutTest, AWideScreenUsesTheLandscapeReferenceOnlyWhenOneIsSet) {
+  Canvas& canvas = fx.component<Canvas>("/ui");
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({844, 390}), 844.0f / 1080.0f) << "no landscape reference: the portrait one";
+  canvas.landscapeReferenceResolution = otlak::Vec2(2400.0f, 1300.0f);
+  EXPECT_TRUE(canvas.landscapeLayout({844, 390}));
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({844, 390}), 390.0f / 1300.0f);  // landscapeMatch 1: by height
+  canvas.landscapeMatch = 0.0f;
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({844, 390}), 844.0f / 2400.0f);
+  // Portrait and square screens keep the portrait reference.
+  EXPECT_FALSE(canvas.landscapeLayout({390, 844}));
+  EXPECT_FALSE(canvas.landscapeLayout({500, 500}));
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({720, 1280}), 2.0f / 3.0f);
+}
+
 TEST_F(CanvasLayoutTest, SafeAreaInsetsMoveTheLayoutOffTheNotchAndHomeBar) {
   Screen s{1080, 1920};
   s.safeTop = 100;
