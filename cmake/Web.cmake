@@ -48,18 +48,20 @@ target_link_options(otlak PRIVATE
   --preload-file "${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
   --exclude-file "*.md")
 
-# The page itself: our own shell (Debian's Emscripten has no HTML minifier for --shell-file).
+# The page itself (web/: our own shell, the manifest, the service worker), the icons drawn by
+# tools/web-icons, the cache list with its hash-named version and the precompressed copies
+# (tools/web-site). Run after every link; it rewrites only what changed.
+set(_otlak_web_icons "${OTLAK_WEB_SITE_DIR}/icon-192.png" "${OTLAK_WEB_SITE_DIR}/icon-512.png"
+  "${OTLAK_WEB_SITE_DIR}/icon-maskable-512.png")
+add_custom_command(OUTPUT ${_otlak_web_icons}
+  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-icons" "${OTLAK_WEB_SITE_DIR}"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-icons" COMMENT "web page: icons")
 file(GLOB _otlak_web_page CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/*")
-set(_otlak_web_page_out "")
-foreach(f IN LISTS _otlak_web_page)
-  get_filename_component(_name "${f}" NAME)
-  add_custom_command(OUTPUT "${OTLAK_WEB_SITE_DIR}/${_name}"
-    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${f}" "${OTLAK_WEB_SITE_DIR}/${_name}"
-    DEPENDS "${f}" COMMENT "web page: ${_name}")
-  list(APPEND _otlak_web_page_out "${OTLAK_WEB_SITE_DIR}/${_name}")
-endforeach()
-add_custom_target(otlak_web_page ALL DEPENDS ${_otlak_web_page_out})
-add_dependencies(otlak otlak_web_page)
+add_custom_target(otlak_web_site ALL
+  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-site" "${CMAKE_CURRENT_SOURCE_DIR}/web" "${OTLAK_WEB_SITE_DIR}"
+  DEPENDS ${_otlak_web_icons} ${_otlak_web_page} "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-site"
+  COMMENT "web page: files, service worker, precompressed copies" VERBATIM)
+add_dependencies(otlak_web_site otlak)
 
 # The data file changes with the assets, which the linker does not know about.
 file(GLOB_RECURSE _otlak_web_assets CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/*")

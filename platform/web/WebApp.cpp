@@ -5,6 +5,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/sdk/Sdks.h"
@@ -154,7 +155,17 @@ void WebApp::frame(double nowMs) {
   // Work per frame (engine + drawing calls, not the GPU), smoothed over about a second.
   const double ms = emscripten_get_now() - start;
   frameMs_ = framesDrawn_ == 1 ? ms : frameMs_ + (ms - frameMs_) * 0.02;
+  ++work_.frames;
+  work_.meanMs += ms;
+  work_.maxMs = std::max(work_.maxMs, ms);
   if (framesDrawn_ == 1) otlakFirstFrameDrawn();
+}
+
+WebApp::WorkStats WebApp::takeWorkStats() {
+  WorkStats out = work_;
+  if (out.frames > 0) out.meanMs /= static_cast<double>(out.frames);
+  work_ = WorkStats{};
+  return out;
 }
 
 void WebApp::setVisible(bool visible) {

@@ -53,6 +53,13 @@ class WebApp {
   // ---- diagnostics ----
   long long framesDrawn() const { return framesDrawn_; }  // animation frames run while visible
   double frameMs() const { return frameMs_; }  // CPU milliseconds per frame, smoothed
+  // The work per frame since the last call (the page's ?stats=1 corner): mean and worst, then reset.
+  struct WorkStats {
+    long long frames = 0;
+    double meanMs = 0.0;
+    double maxMs = 0.0;
+  };
+  WorkStats takeWorkStats();
   // Start-up steps ("webgl", "engine", "renderer", "level") with milliseconds since create() began.
   const std::vector<std::pair<std::string, double>>& startup() const { return startup_; }
   const std::string& glDescription() const { return glDescription_; }  // "renderer / version" of the context
@@ -71,6 +78,7 @@ class WebApp {
   float hiddenTimeScale_ = 1.0f;
   long long framesDrawn_ = 0;
   double frameMs_ = 0.0;
+  WorkStats work_;  // meanMs holds the sum until taken
   std::vector<std::pair<std::string, double>> startup_;
   std::string glDescription_;
 };

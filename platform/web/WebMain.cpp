@@ -85,6 +85,17 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   return gText.c_str();
 }
 
+// {"frames": n, "workMs": mean, "workMaxMs": worst} since the last call (the ?stats=1 corner).
+EMSCRIPTEN_KEEPALIVE const char* otlak_web_take_stats() {
+  nlohmann::json j = {{"frames", 0}, {"workMs", 0.0}, {"workMaxMs", 0.0}};
+  if (gApp) {
+    const WebApp::WorkStats w = gApp->takeWorkStats();
+    j = {{"frames", w.frames}, {"workMs", w.meanMs}, {"workMaxMs", w.maxMs}};
+  }
+  gText = j.dump();
+  return gText.c_str();
+}
+
 // Loads a level from JSON text now (fixtures for the browser test). Empty on success, else why.
 EMSCRIPTEN_KEEPALIVE const char* otlak_web_load_level_json(const char* json, const char* name) {
   gText.clear();

@@ -75,7 +75,7 @@
   });
 
   // Commits of the settings store land here (C++: WebSettingsStore); overlapping ones coalesce.
-  var sync = { requested: 0, done: 0, failed: 0, running: false, again: false, lastError: "" };
+  var sync = { requested: 0, done: 0, failed: 0, running: false, again: false, lastError: "", waiters: [] };
   // IDBFS copies a file when its time stamp (milliseconds) differs from the stored one: a second
   // commit within the same millisecond would be missed, and a copy of only one of settings.db and
   // its -wal file would pair files of two different commits. So every copy stamps every file of
@@ -111,7 +111,10 @@
       if (sync.again) {
         sync.again = false;
         runSync();
+        return;
       }
+      var waiting = sync.waiters.splice(0);
+      waiting.forEach(function (fn) { fn(); });
     });
   }
   Module["otlakSync"] = function () {
@@ -124,12 +127,21 @@
     runSync();
   };
 
+  // Before the page goes away on purpose (an update's reload): pause, commit the settings and call
+  // `done` once every copy to IndexedDB has finished.
+  Module["otlakFlush"] = function (done) {
+    if (started) Module["_otlak_web_visible"](0);
+    if (sync.running || sync.again) sync.waiters.push(done);
+    else done();
+  };
+
   // ---- after main: input, visibility, test hooks ----
   var started = false;  // main has built the game: the C functions below may be called
   Module["otlakStarted"] = function (persistent, gl) {
     started = true;
     attachInput();
     attachVisibility();
+    if (params.get("stats") === "1") showStats();
     if (!persistent) {
       notify("storage", "Saving is not available in this browser window (private mode or storage blocked): " +
         "you can play, but progress will not be kept.");
@@ -154,20 +166,26 @@
   }
 
   function attachInput() {
-    var active = null;  // pointerId of the finger (or mouse) that steers
+    // The first finger (or the mouse's main button) steers until it lifts; other fingers are not
+    // passed on. Listened for on the whole page: a drag may start on the letterbox bars too
+    // (positions there are outside the canvas, which the floating stick does not mind).
+    var active = null;  // pointerId of the finger that steers
     function send(kind, e) {
       var p = toCanvas(e);
       Module["_otlak_web_pointer"](kind, p[0], p[1]);
     }
-    canvas.addEventListener("pointerdown", function (e) {
-      if (!e.isPrimary || active !== null) return;
+    function onPage(e) {
+      return !(e.target && e.target.closest && e.target.closest("button, a, #notice, #fatal"));
+    }
+    window.addEventListener("pointerdown", function (e) {
+      if (active !== null || !onPage(e)) return;
       if (e.pointerType === "mouse" && e.button !== 0) return;
       active = e.pointerId;
       try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* already released */ }
       send(0, e);
       e.preventDefault();
     });
-    canvas.addEventListener("pointermove", function (e) {
+    window.addEventListener("pointermove", function (e) {
       if (e.pointerId === active || (active === null && e.pointerType === "mouse")) send(1, e);
     });
     function end(kind) {
@@ -177,10 +195,10 @@
         send(kind, e);
       };
     }
-    canvas.addEventListener("pointerup", end(2));
-    canvas.addEventListener("pointercancel", end(3));
+    window.addEventListener("pointerup", end(2));
+    window.addEventListener("pointercancel", end(3));
     canvas.addEventListener("lostpointercapture", end(3));
-    canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+    window.addEventListener("contextmenu", function (e) { e.preventDefault(); });
     window.addEventListener("blur", function () {
       active = null;
       Module["_otlak_web_focus_lost"]();
@@ -192,15 +210,81 @@
     });
   }
 
+  // ---- the screen stays on while the game runs and is visible ----
+  var wake = { state: navigator.wakeLock ? "off" : "unsupported", error: "", lock: null, asking: false };
+  function holdWake(want) {
+    if (!navigator.wakeLock) return;
+    if (!want) {
+      if (wake.lock) wake.lock.release().catch(function () { /* already gone */ });
+      wake.lock = null;
+      if (wake.state === "held") wake.state = "released";
+      return;
+    }
+    if (wake.lock || wake.asking) return;
+    wake.asking = true;
+    navigator.wakeLock.request("screen").then(function (lock) {
+      wake.asking = false;
+      if (document.visibilityState !== "visible") {
+        lock.release().catch(function () { /* already gone */ });
+        return;
+      }
+      wake.lock = lock;
+      wake.state = "held";
+      // The browser lets go by itself when the page is hidden; asked for again when shown.
+      lock.addEventListener("release", function () {
+        if (wake.lock === lock) wake.lock = null;
+        wake.state = "released";
+      });
+    }, function (e) {
+      wake.asking = false;
+      wake.state = "refused";
+      wake.error = String(e && e.message ? e.message : e);
+    });
+  }
+
   function attachVisibility() {
     function update() {
-      Module["_otlak_web_visible"](document.visibilityState === "visible" ? 1 : 0);
+      var visible = document.visibilityState === "visible";
+      Module["_otlak_web_visible"](visible ? 1 : 0);
+      holdWake(visible);
     }
     document.addEventListener("visibilitychange", update);
     // Closing the tab or leaving the page: the last chance to commit and copy to IndexedDB.
-    window.addEventListener("pagehide", function () { Module["_otlak_web_visible"](0); });
+    window.addEventListener("pagehide", function () {
+      Module["_otlak_web_visible"](0);
+      holdWake(false);
+    });
     window.addEventListener("pageshow", update);
     update();
+  }
+
+  // ---- ?stats=1: frame time and the game's work per frame in a corner, twice a second ----
+  function showStats() {
+    var box = document.createElement("div");
+    box.id = "stats";
+    box.style.cssText = "position:fixed;left:calc(env(safe-area-inset-left) + 4px);top:calc(env(safe-area-inset-top) + 4px);" +
+      "z-index:2;padding:3px 6px;border-radius:4px;background:rgba(0,0,0,0.6);color:#fff;" +
+      "font:12px/1.3 ui-monospace,monospace;white-space:pre;pointer-events:none";
+    document.body.appendChild(box);
+    var last = -1, sum = 0, max = 0, n = 0, shownAt = performance.now();
+    function tick(now) {
+      if (last >= 0 && document.visibilityState === "visible") {
+        var dt = now - last;
+        sum += dt;
+        max = Math.max(max, dt);
+        n++;
+      }
+      last = now;
+      if (now - shownAt >= 500 && n > 0) {
+        var w = JSON.parse(str(Module["_otlak_web_take_stats"]()));
+        box.textContent = "frame " + (sum / n).toFixed(1) + " ms (max " + max.toFixed(1) + ", " + (1000 * n / sum).toFixed(0) + "/s)\n" +
+          "work  " + w.workMs.toFixed(1) + " ms (max " + w.workMaxMs.toFixed(1) + ")";
+        Module["otlakStats"] = { frameMs: sum / n, frameMaxMs: max, workMs: w.workMs, workMaxMs: w.workMaxMs, frames: w.frames };
+        sum = 0; max = 0; n = 0; shownAt = now;
+      }
+      window.requestAnimationFrame(tick);
+    }
+    window.requestAnimationFrame(tick);
   }
 
   // ---- hooks for the browser test and for bug reports from the console ----
@@ -223,6 +307,8 @@
         s.startedAt = Module["otlakStartedAt"];
         s.firstFrameAt = Module["otlakFirstFrameAt"];
         s.mainAt = Module["otlakMainAt"];
+        s.wakeLock = { state: wake.state, error: wake.error };
+        s.stats = Module["otlakStats"] || null;
       }
       return s;
     },

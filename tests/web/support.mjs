@@ -1,8 +1,7 @@
 // Shared pieces of the browser tests: a static server for the built page on 127.0.0.1, headless
 // Chromium from the system (never a downloaded browser), touch drags, and PNG pixels.
-import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, statSync } from "node:fs";
-import http from "node:http";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
@@ -28,38 +27,35 @@ export function findChromium() {
 }
 
 export function siteBuilt() {
-  return existsSync(path.join(siteDir, "otlak.js")) && existsSync(path.join(siteDir, "otlak.wasm"));
+  return ["otlak.js", "otlak.wasm", "sw.js"].every((f) => existsSync(path.join(siteDir, f)));
 }
 
-const types = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".mjs": "text/javascript; charset=utf-8",
-  ".wasm": "application/wasm",
-  ".data": "application/octet-stream",
-  ".json": "application/json",
-};
-
-// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, close() }.
+// Serves `dir` with tools/serve-web (the precompressed copies with their Content-Encoding, the
+// worker) on a free port; resolves to { url, close() }.
 export function serve(dir = siteDir) {
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(dir, rel.endsWith("/") ? rel + "index.html" : rel);
-    if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
-      res.writeHead(404).end("not found");
-      return;
-    }
-    res.writeHead(200, {
-      "Content-Type": types[path.extname(file)] || "application/octet-stream",
-      "Cache-Control": "no-store",
+  const child = spawn(path.join(root, "tools", "serve-web"), ["--site", dir, "--port", "0"],
+    { stdio: ["ignore", "pipe", "pipe"] });
+  let err = "";
+  child.stderr.on("data", (d) => { err += d; });
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /serve-web: (http:\/\/localhost:\d+\/)/.exec(out);
+      if (!m) return;
+      child.stdout.removeAllListeners("data");
+      child.stdout.resume();
+      // 127.0.0.1, where the server listens; a secure context like localhost.
+      resolve({
+        url: m[1].replace("localhost", "127.0.0.1"),
+        close: () => {
+          child.kill("SIGTERM");
+          return exited;
+        },
+      });
     });
-    res.end(readFileSync(file));
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) });
-    });
+    child.once("exit", (code) => reject(new Error(`tools/serve-web exited (${code}) before serving: ${err}`)));
   });
 }
 
