@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
-  decodePng, dump, findChromium, frames, launch, openGame, palette, phoneContext, serve, settled, siteBuilt,
-  siteDir, status, touchDrag,
+  decodePng, dump, farmLevel, findChromium, frames, launch, loadFarm, objectAt, openGame, palette, phoneContext, serve,
+  settled, siteBuilt, siteDir, status, touchDrag,
 } from "./support.mjs";
 
 const skip = !findChromium()
@@ -15,45 +15,6 @@ const skip = !findChromium()
   : !siteBuilt()
     ? `no web build in ${siteDir} (tools/serve-web --build-only)`
     : false;
-
-// A farmer on a field under the main camera: what level1 gives the farmer, and nothing else.
-const farmerAnimator = {
-  parameters: { kosacakmi: false, vuracakmi: false, fishing: false },
-  states: [{ name: "Idle", length: 1.0 }, { name: "run", length: 1.0 }],
-  transitions: [
-    { from: "Idle", to: "run", when: { kosacakmi: true } },
-    { from: "run", to: "Idle", when: { kosacakmi: false } },
-  ],
-};
-const farmLevel = {
-  objects: [
-    { name: "cam", tag: "MainCamera", position: [0, 30, -20], rotation: [50, 0, 0], components: [{ type: "Camera" }] },
-    { name: "field", position: [0, 0, 0], scale: [60, 1, 60],
-      components: [{ type: "MeshRenderer", mesh: "plane", color: [0.35, 0.62, 0.25, 1] }] },
-    { name: "farmer", tag: "Player", position: [0, 0, 0], components: [
-      { type: "Rigidbody", useGravity: false, freezeRotation: true },
-      { type: "BoxCollider", size: [1, 2, 1] },
-      { type: "Animator", controller: "web_test_farmer" },
-      { type: "MeshRenderer", mesh: "box", color: [0.9, 0.3, 0.2, 1] },
-      { type: "PlayerController" },
-    ] },
-  ],
-};
-
-async function loadFarm(page) {
-  const error = await page.evaluate(([animator, level]) => {
-    window.otlak.writeAsset("animators/web_test_farmer.json", animator);
-    return window.otlak.loadLevelJson(level, "webfarm");
-  }, [farmerAnimator, farmLevel]);
-  assert.equal(error, "", `the fixture level should load: ${error}`);
-  await frames(page, 3);
-}
-
-function objectAt(d, path) {
-  const o = d.objects.find((x) => x.path === path);
-  assert.ok(o, `${path} should be in the dump`);
-  return o;
-}
 
 describe("the game in a browser", { skip }, () => {
   let server;

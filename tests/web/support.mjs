@@ -1,5 +1,6 @@
 // Shared pieces of the browser tests: a static server for the built page on 127.0.0.1, headless
 // Chromium from the system (never a downloaded browser), touch drags, and PNG pixels.
+import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -59,11 +60,23 @@ export function serve(dir = siteDir) {
   });
 }
 
-export async function launch(extraArgs = []) {
+function chromiumArgs(extraArgs) {
   const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", ...extraArgs];
   // Chromium's sandbox cannot start as root (CI runs as root); everywhere else keep it.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+  return args;
+}
+
+export async function launch(extraArgs = []) {
+  return chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs(extraArgs) });
+}
+
+// A browser with a profile in `dir` (not incognito), as one phone-sized context.
+export async function launchProfile(dir) {
+  return chromium.launchPersistentContext(dir, {
+    executablePath: findChromium(), headless: true, args: chromiumArgs([]),
+    viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
+  });
 }
 
 // A phone-sized portrait page with touch.
@@ -137,6 +150,45 @@ export async function touchDrag(page, from, to, { steps = 10, holdFrames = 30 } 
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await frames(page, 2);
   await cdp.detach();
+}
+
+// A farmer on a field under the main camera: what level1 gives the farmer, and nothing else.
+export const farmerAnimator = {
+  parameters: { kosacakmi: false, vuracakmi: false, fishing: false },
+  states: [{ name: "Idle", length: 1.0 }, { name: "run", length: 1.0 }],
+  transitions: [
+    { from: "Idle", to: "run", when: { kosacakmi: true } },
+    { from: "run", to: "Idle", when: { kosacakmi: false } },
+  ],
+};
+export const farmLevel = {
+  objects: [
+    { name: "cam", tag: "MainCamera", position: [0, 30, -20], rotation: [50, 0, 0], components: [{ type: "Camera" }] },
+    { name: "field", position: [0, 0, 0], scale: [60, 1, 60],
+      components: [{ type: "MeshRenderer", mesh: "plane", color: [0.35, 0.62, 0.25, 1] }] },
+    { name: "farmer", tag: "Player", position: [0, 0, 0], components: [
+      { type: "Rigidbody", useGravity: false, freezeRotation: true },
+      { type: "BoxCollider", size: [1, 2, 1] },
+      { type: "Animator", controller: "web_test_farmer" },
+      { type: "MeshRenderer", mesh: "box", color: [0.9, 0.3, 0.2, 1] },
+      { type: "PlayerController" },
+    ] },
+  ],
+};
+
+export async function loadFarm(page) {
+  const error = await page.evaluate(([animator, level]) => {
+    window.otlak.writeAsset("animators/web_test_farmer.json", animator);
+    return window.otlak.loadLevelJson(level, "webfarm");
+  }, [farmerAnimator, farmLevel]);
+  assert.equal(error, "", `the fixture level should load: ${error}`);
+  await frames(page, 3);
+}
+
+export function objectAt(d, path) {
+  const o = d.objects.find((x) => x.path === path);
+  assert.ok(o, `${path} should be in the dump`);
+  return o;
 }
 
 // ---- PNG: enough of the format to read Chromium's screenshots (8-bit RGB/RGBA, no interlace) ----
