@@ -1,12 +1,13 @@
 // The web build's figures, printed (not asserted: goals are measured, never timed in tests):
 //   node tests/web/measure.mjs [--runs N] [--seconds S]
-// - download: otlak.js + otlak.wasm + otlak.data gzipped (level 9), goal at most 6 MB
+// - download: otlak.js + otlak.wasm + otlak.data as served (Brotli, else gzip), goal at most 1.5 MB
+// - first frame on Chromium's emulated phone networks (9 Mbit/s 60 ms, 1.6 Mbit/s 150 ms), cold
+//   and from the service worker's cache, with the bytes that went over the network
 // - start: page load to the first frame drawn, on a fresh browser context each run, goal 2 s
 // - frame rate in headless Chromium at 540 x 960 on the boot level and on a field with the farmer
 //   and a herd of boxes, goal 60 per second; with the CPU time per frame
-import { readFileSync } from "node:fs";
+import { existsSync, statSync } from "node:fs";
 import path from "node:path";
-import zlib from "node:zlib";
 
 import { findChromium, frames, launch, openGame, phoneContext, serve, siteBuilt, siteDir, status } from "./support.mjs";
 
@@ -28,12 +29,13 @@ const mb = (n) => (n / 1e6).toFixed(2) + " MB";
 let total = 0;
 const parts = [];
 for (const f of ["otlak.js", "otlak.wasm", "otlak.data"]) {
-  const raw = readFileSync(path.join(siteDir, f));
-  const gz = zlib.gzipSync(raw, { level: 9 }).length;
-  total += gz;
-  parts.push(`${f} ${mb(raw.length)} (gzip ${mb(gz)})`);
+  const raw = statSync(path.join(siteDir, f)).size;
+  const br = existsSync(path.join(siteDir, f + ".br"));
+  const packed = statSync(path.join(siteDir, f + (br ? ".br" : ".gz"))).size;
+  total += packed;
+  parts.push(`${f} ${mb(raw)} (${br ? "br" : "gzip"} ${mb(packed)})`);
 }
-console.log(`download: ${mb(total)} gzip in all, goal 6 MB: ${parts.join(", ")}`);
+console.log(`download: ${mb(total)} compressed in all, goal 1.5 MB: ${parts.join(", ")}`);
 
 const herd = [];
 for (let i = 0; i < 150; i++) {
@@ -67,6 +69,41 @@ try {
     `${starts.map((x) => x.toFixed(0)).join(", ")}; the first is a freshly started browser), goal 2000 ms`);
   console.log("  medians since navigation: " + Object.entries(steps).sort((a, b) => median(a[1]) - median(b[1]))
     .map(([k, v]) => `${k} ${median(v).toFixed(0)} ms`).join(", "));
+
+  // Phone networks: the first visit and the next one (from the worker's cache), each in a fresh
+  // context; the bytes are what crossed the emulated network until the first frame.
+  for (const [name, mbit, latency, goal] of [["9 Mbit/s, 60 ms", 9, 60, 1500], ["1.6 Mbit/s, 150 ms", 1.6, 150, 6000]]) {
+    const cold = [], warm = [], bytes = [];
+    for (let i = 0; i < Math.min(runs, 3); i++) {
+      const context = await phoneContext(browser);
+      const visit = async () => {
+        const page = await context.newPage();
+        const cdp = await context.newCDPSession(page);
+        await cdp.send("Network.enable");
+        await cdp.send("Network.emulateNetworkConditions",
+          { offline: false, latency, downloadThroughput: (mbit * 1e6) / 8, uploadThroughput: (mbit * 1e6) / 8 });
+        let sent = 0;
+        cdp.on("Network.loadingFinished", (e) => { sent += e.encodedDataLength; });
+        await page.goto(server.url);
+        await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0,
+          null, { timeout: 120000 });
+        const s = await status(page);
+        return { page, at: s.firstFrameAt, sent };
+      };
+      const first = await visit();
+      cold.push(first.at);
+      bytes.push(first.sent);
+      await first.page.waitForFunction(() => navigator.serviceWorker.controller &&
+        navigator.serviceWorker.controller.state === "activated", null, { timeout: 120000 });
+      await first.page.close();
+      const second = await visit();
+      warm.push(second.at);
+      await context.close();
+    }
+    console.log(`phone network ${name}: first frame ${median(cold).toFixed(0)} ms cold (goal ${goal}), ` +
+      `${median(warm).toFixed(0)} ms from the worker's cache (goal 500); ${mb(median(bytes))} over the network ` +
+      `(medians of ${cold.length}: cold ${cold.map((x) => x.toFixed(0)).join(", ")}; cached ${warm.map((x) => x.toFixed(0)).join(", ")})`);
+  }
 
   const context = await phoneContext(browser);
   const page = await openGame(context, server.url, { frames: 10 });

@@ -3,7 +3,8 @@
 // cache with the saves kept, an update that keeps them too, the splash's progress, the screen wake
 // lock, ?stats=1, and steering that only the first finger drives. Skips like browser.test.mjs.
 import assert from "node:assert/strict";
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
@@ -11,8 +12,8 @@ import { after, before, describe, test } from "node:test";
 import zlib from "node:zlib";
 
 import {
-  decodePng, dump, findChromium, frames, launch, launchProfile, loadFarm, objectAt, openGame, phoneContext, serve, settled,
-  siteBuilt, siteDir, status,
+  decodePng, dump, findChromium, frames, launch, launchProfile, loadFarm, objectAt, openGame, phoneContext, root, serve,
+  settled, siteBuilt, siteDir, status,
 } from "./support.mjs";
 
 const skip = !findChromium()
@@ -39,10 +40,12 @@ async function workerReady(page) {
     navigator.serviceWorker.controller.state === "activated", null, { timeout: 20000 });
 }
 
-// A copy of the site that a test may change (a new build) or take off the network.
+// The site as `tools/serve-web --dist` writes it for a static host: a copy a test may change (a
+// new build) or take off the network.
 function siteCopy() {
   const dir = mkdtempSync(path.join(os.tmpdir(), "otlak-site-"));
-  cpSync(siteDir, dir, { recursive: true });
+  execFileSync(path.join(root, "tools", "serve-web"), ["--site", siteDir, "--dist", dir], { stdio: "pipe" });
+  assert.ok(existsSync(path.join(dir, "DEPLOY.md")), "the host's instructions are in the folder");
   return dir;
 }
 
