@@ -34,10 +34,13 @@ function get(url, headers = {}) {
 
 const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
 
+// Generous: installing fetches every file again, slow on a machine loaded with other builds.
+const LONG = 60000;
+
 // Waits until the page is controlled by an activated worker (its cache is complete by then).
 async function workerReady(page) {
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null &&
-    navigator.serviceWorker.controller.state === "activated", null, { timeout: 20000 });
+    navigator.serviceWorker.controller.state === "activated", null, { timeout: LONG });
 }
 
 // The site as `tools/serve-web --dist` writes it for a static host: a copy a test may change (a
@@ -143,7 +146,7 @@ describe("the web build as a phone app", { skip }, () => {
       again.on("response", (r) => { if (r.fromServiceWorker()) fromWorker.push(new URL(r.url()).pathname); });
       await again.goto(own.url + "?stats=0");
       await again.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 2,
-        null, { timeout: 20000 });
+        null, { timeout: LONG });
       assert.equal((await dump(again)).gameData.Money, 2468);
       for (const f of ["/", "/otlak.js", "/otlak.wasm", "/otlak.data"]) assert.ok(fromWorker.includes(f), `${f} from the cache`);
       assert.equal(await again.locator("#fatal").isVisible(), false);
@@ -171,13 +174,13 @@ describe("the web build as a phone app", { skip }, () => {
       rmSync(sw + ".gz", { force: true });
       await page.evaluate(() => window.otlak.setInt("Money", 1357));  // not yet copied: the tap must save it
       await page.evaluate(() => window.otlakShell.checkForUpdate());
-      await page.locator("#update").waitFor({ state: "visible", timeout: 20000 });
+      await page.locator("#update").waitFor({ state: "visible", timeout: LONG });
       assert.equal((await status(page)).frames > 0, true, "the game goes on while the update waits");
 
       await page.evaluate(() => { window.beforeUpdate = true; });
       await page.locator("#update").click();
       await page.waitForFunction(() => !window.beforeUpdate && window.otlak && window.otlak.status() &&
-        window.otlak.status().frames > 0, null, { timeout: 20000 });
+        window.otlak.status().frames > 0, null, { timeout: LONG });
       assert.deepEqual(await page.evaluate(() => caches.keys()), ["otlak-0000000000000002"]);
       assert.equal((await dump(page)).gameData.Money, 1357);
       assert.equal(await page.locator("#update").isVisible(), false);
