@@ -252,14 +252,14 @@ describe("the web build as a phone app", { skip }, () => {
   });
 
   test("only the first finger steers: a second neither steals nor stops the drag, from the letterbox too", async () => {
-    // Wider than 9:16: the canvas is a centred column with bars on both sides.
     const context = await phoneContext(browser, { viewport: { width: 960, height: 960 } });
     const page = await openGame(context, server.url);
-    const canvasBox = await page.locator("#canvas").boundingBox();
-    assert.ok(canvasBox.x > 150, `letterbox bars: ${JSON.stringify(canvasBox)}`);
+    const cdp = await context.newCDPSession(page);
+    // A phone with wide safe-area insets: the game keeps out of them, which leaves bars at the sides.
+    await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 200, right: 200, top: 0, bottom: 0 } });
+    await page.waitForFunction(() => document.getElementById("canvas").getBoundingClientRect().left >= 200);
     await loadFarm(page);
     const farmer = async () => objectAt(await dump(page), "/farmer").position;
-    const cdp = await context.newCDPSession(page);
     const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type,
       touchPoints: points.map(([id, x, y]) => ({ id, x, y, radiusX: 4, radiusY: 4, force: 1 })) });
 
