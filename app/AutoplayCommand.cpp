@@ -16,7 +16,7 @@
 #include "app/autoplay/BotInput.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
-#include "render/RunDrawing.h"
+#include "app/RunDrawing.h"
 
 namespace {
 

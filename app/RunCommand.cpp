@@ -9,7 +9,7 @@
 #include "app/Session.h"
 #include "engine/input/InputTimeline.h"
 #include "engine/level/LevelError.h"
-#include "render/RunDrawing.h"
+#include "app/RunDrawing.h"
 
 namespace otlak::app {
 

@@ -29,22 +29,19 @@ if(_otlak_render_missing)
   return()
 endif()
 
-# Object libraries, like the engine. otlak_render is the renderer and the platform layer, usable
-# by any program (benchmarks link it); otlak_render_commands holds `otlak play` and the drawing
-# hooks of `otlak run`, which register themselves with the app and so go into `otlak` alone.
-set(OTLAK_RENDER_COMMAND_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/render/PlayCommand.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/render/RunDrawingHooks.cpp)
-file(GLOB OTLAK_RENDER_SOURCES CONFIGURE_DEPENDS render/*.cpp platform/*.cpp)
-list(REMOVE_ITEM OTLAK_RENDER_SOURCES ${OTLAK_RENDER_COMMAND_SOURCES})
+# Object libraries, like the engine. The renderer draws a scene into a framebuffer; the platform
+# is the window, the offscreen GL context and the window's input. Any program may link them
+# (benchmarks do); `otlak play` and the drawing of `otlak run` that wire them up are in app/desktop/.
+file(GLOB OTLAK_RENDER_SOURCES CONFIGURE_DEPENDS render/*.cpp)
 add_library(otlak_render OBJECT ${OTLAK_RENDER_SOURCES})
+otlak_layer(otlak_render render LIBRARY)
 target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
 target_include_directories(otlak_render SYSTEM PUBLIC ${OTLAK_STB_DIR} ${OTLAK_IMGUI_INCLUDE_DIRS})
-target_link_libraries(otlak_render PUBLIC otlak_engine glfw PkgConfig::OTLAK_EGL PkgConfig::OTLAK_GLES
-  PkgConfig::OTLAK_IMGUI)
+target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_GLES PkgConfig::OTLAK_IMGUI)
 target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
 
-add_library(otlak_render_commands OBJECT ${OTLAK_RENDER_COMMAND_SOURCES})
-target_compile_options(otlak_render_commands PRIVATE ${OTLAK_WARNINGS})
-target_link_libraries(otlak_render_commands PUBLIC otlak_render CLI11::CLI11)
-# `otlak` is defined after this file is included: link the commands into it once it exists.
-cmake_language(DEFER CALL target_link_libraries otlak PRIVATE otlak_render_commands)
+file(GLOB OTLAK_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
+add_library(otlak_platform OBJECT ${OTLAK_PLATFORM_SOURCES})
+otlak_layer(otlak_platform platform LIBRARY)
+target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})
+target_link_libraries(otlak_platform PUBLIC otlak_engine glfw PkgConfig::OTLAK_EGL PkgConfig::OTLAK_GLES)

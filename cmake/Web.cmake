@@ -3,35 +3,29 @@
 
 set(OTLAK_WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
-# The renderer on WebGL2: render/*.cpp without the desktop-only parts (the window, EGL, and the
-# hooks of the desktop `otlak` command line, which the web build does not have).
-file(GLOB _otlak_render_all CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp")
-set(_otlak_web_render "")
-foreach(src IN LISTS _otlak_render_all)
-  file(STRINGS "${src}" _desktop REGEX "#include [<\"](app/|platform/|GLFW/|EGL/|render/RunDrawing)")
-  if(NOT _desktop)
-    list(APPEND _otlak_web_render "${src}")
-  endif()
-endforeach()
-if(_otlak_web_render)
-  add_library(otlak_render OBJECT ${_otlak_web_render})
-  target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
-  target_include_directories(otlak_render SYSTEM PUBLIC "${OTLAK_WEB_DEPS_DIR}/include/stb")
-  target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_IMGUI)
-  target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
-else()
-  message(WARNING "otlak: no renderer sources; the web page only clears the canvas")
-endif()
+# The renderer on WebGL2 (all of render/), the web's platform (platform/web/) and the web's app
+# (app/web/: the page's entry point and the wiring of canvas, renderer and engine).
+file(GLOB OTLAK_RENDER_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp")
+add_library(otlak_render OBJECT ${OTLAK_RENDER_SOURCES})
+otlak_layer(otlak_render render LIBRARY)
+target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
+target_include_directories(otlak_render SYSTEM PUBLIC "${OTLAK_WEB_DEPS_DIR}/include/stb")
+target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_IMGUI)
+target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
 
-file(GLOB OTLAK_WEB_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
+file(GLOB OTLAK_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
+add_library(otlak_platform OBJECT ${OTLAK_PLATFORM_SOURCES})
+otlak_layer(otlak_platform platform LIBRARY)
+target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})
+target_link_libraries(otlak_platform PUBLIC otlak_engine)
+
+file(GLOB OTLAK_WEB_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/web/*.cpp")
 set(_otlak_web_prejs "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-web.js")
 set(_otlak_web_gl "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-gl.js")
 add_executable(otlak ${OTLAK_WEB_SOURCES})
+otlak_layer(otlak app LIBRARY)
 target_compile_options(otlak PRIVATE ${OTLAK_WARNINGS})
-target_link_libraries(otlak PRIVATE otlak_game otlak_engine)
-if(TARGET otlak_render)
-  target_link_libraries(otlak PRIVATE otlak_render)
-endif()
+target_link_libraries(otlak PRIVATE otlak_game otlak_engine otlak_render otlak_platform)
 set_target_properties(otlak PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${OTLAK_WEB_SITE_DIR}"

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "engine/Engine.h"
-#include "render/GlScreenCapture.h"
-#include "render/RunDrawing.h"
+#include "app/desktop/GlScreenCapture.h"
+#include "app/RunDrawing.h"
 
 namespace {
 
 using otlak::Engine;
-using otlak::render::GlScreenCapture;
+using otlak::app::GlScreenCapture;
 
 GlScreenCapture* installed(Engine& engine) { return dynamic_cast<GlScreenCapture*>(&engine.screenCapture()); }
 

@@ -17,7 +17,7 @@
 #include "platform/GlfwInputSource.h"
 #include "render/FrameRenderer.h"
 #include "render/Gl.h"
-#include "render/GlScreenCapture.h"
+#include "app/desktop/GlScreenCapture.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ int play(const PlayOptions& o) {
   if (!warning.empty()) engine->log().info(warning);
   engine->log().info("window: " + window->description());
 
-  auto ownedCapture = std::make_unique<render::GlScreenCapture>(*engine, *renderer);
-  render::GlScreenCapture* capture = ownedCapture.get();
+  auto ownedCapture = std::make_unique<app::GlScreenCapture>(*engine, *renderer);
+  app::GlScreenCapture* capture = ownedCapture.get();
   engine->setScreenCapture(std::move(ownedCapture));
   engine->setInputSource(&window->input());
   Engine* e = engine.get();

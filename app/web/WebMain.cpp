@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/level/LevelError.h"
-#include "platform/web/WebApp.h"
+#include "app/web/WebApp.h"
 
-using otlak::platform::WebApp;
-using otlak::platform::WebAppDef;
+using otlak::app::WebApp;
+using otlak::app::WebAppDef;
 using otlak::platform::WebInputSource;
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing a headless `otlak run` does when the renderer is linked in: real screenshots for the
 // A key, and a frame written to a PNG. The renderer registers these hooks at start-up
-// (render/RunDrawingHooks.cpp); `otlak run` (app/RunCommand.cpp, which defines setRunDrawing)
+// (app/desktop/RunDrawingHooks.cpp); `otlak run` (app/RunCommand.cpp, which defines setRunDrawing)
 // calls them when set, so it builds and runs without the renderer. Nothing here opens a GL context
 // until a picture is actually asked for.
 

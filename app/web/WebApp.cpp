@@ -1,4 +1,4 @@
-#include "platform/web/WebApp.h"
+#include "app/web/WebApp.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -20,7 +20,9 @@ class FrameRenderer {};  // no renderer linked in: the page only clears the canv
 }  // namespace otlak::render
 #endif
 
-namespace otlak::platform {
+namespace otlak::app {
+
+using platform::WebSettingsStore;
 
 namespace {
 
@@ -186,4 +188,4 @@ void WebApp::setVisible(bool visible) {
   }
 }
 
-}  // namespace otlak::platform
+}  // namespace otlak::app

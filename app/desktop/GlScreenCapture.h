@@ -21,13 +21,15 @@ class OffscreenGlContext;
 }
 
 namespace otlak::render {
-
 class FrameRenderer;
+}
+
+namespace otlak::app {
 
 class GlScreenCapture : public ScreenCapture {
  public:
   // Draws with `renderer` (not owned, outlives this); its context must be current in service().
-  GlScreenCapture(Engine& engine, FrameRenderer& renderer);
+  GlScreenCapture(Engine& engine, render::FrameRenderer& renderer);
   // Opens its own offscreen context and renderer on the first picture (headless runs).
   explicit GlScreenCapture(Engine& engine);
   ~GlScreenCapture() override;
@@ -50,13 +52,13 @@ class GlScreenCapture : public ScreenCapture {
   bool ready(std::string& error);  // a renderer with its context current
 
   Engine* engine_;
-  FrameRenderer* renderer_ = nullptr;
+  render::FrameRenderer* renderer_ = nullptr;
   std::unique_ptr<platform::OffscreenGlContext> context_;
-  std::unique_ptr<FrameRenderer> ownRenderer_;
+  std::unique_ptr<render::FrameRenderer> ownRenderer_;
   std::string unavailable_;  // why the offscreen context failed; not tried again
-  SceneCollector collector_;  // its own, following every frame even when nothing is drawn
-  RenderScene scene_;
+  render::SceneCollector collector_;  // its own, following every frame even when nothing is drawn
+  render::RenderScene scene_;
   std::vector<Request> queue_;
 };
 
-}  // namespace otlak::render
+}  // namespace otlak::app

@@ -1,4 +1,4 @@
-#include "render/GlScreenCapture.h"
+#include "app/desktop/GlScreenCapture.h"
 
 #include <algorithm>
 
@@ -7,7 +7,9 @@
 #include "render/FrameRenderer.h"
 #include "render/PngFile.h"
 
-namespace otlak::render {
+namespace otlak::app {
+
+using render::FrameRenderer;
 
 GlScreenCapture::GlScreenCapture(Engine& engine, FrameRenderer& renderer) : engine_(&engine), renderer_(&renderer) {}
 
@@ -63,10 +65,10 @@ bool GlScreenCapture::captureNow(const std::string& fileName, int supersize, std
     error = "the offscreen GL context could not be made current";
     return false;
   }
-  Image image;
+  render::Image image;
   collector_.collect(*engine_, static_cast<int>(w), static_cast<int>(h), scene_);
   if (!renderer_->drawImage(scene_, static_cast<int>(w), static_cast<int>(h), image, error)) return false;
-  return writePng(fileName, image, error);
+  return render::writePng(fileName, image, error);
 }
 
 void GlScreenCapture::service() {
@@ -83,4 +85,4 @@ void GlScreenCapture::service() {
   }
 }
 
-}  // namespace otlak::render
+}  // namespace otlak::app

@@ -20,7 +20,7 @@ namespace otlak::render {
 class FrameRenderer;
 }
 
-namespace otlak::platform {
+namespace otlak::app {
 
 struct WebAppDef {
   std::string canvas = "#canvas";       // CSS selector of the canvas to draw on
@@ -45,7 +45,7 @@ class WebApp {
 
   // ---- from the page ----
   void setVisible(bool visible);    // visibilitychange / pagehide: pauses and saves, or resumes
-  WebInputSource& input() { return input_; }  // where the page's pointer and key events go
+  platform::WebInputSource& input() { return input_; }  // where the page's pointer and key events go
   Engine& engine() { return *engine_; }       // the running engine (never null after create)
   bool storagePersistent() const;  // saves survive a reload
   long long syncRequests() const;  // commits that asked the page to copy to IndexedDB
@@ -70,7 +70,7 @@ class WebApp {
 
   WebAppDef def_;
   std::unique_ptr<Engine> engine_;
-  WebInputSource input_;
+  platform::WebInputSource input_;
   std::unique_ptr<render::FrameRenderer> renderer_;
   int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
   double lastMs_ = -1.0;
@@ -83,4 +83,4 @@ class WebApp {
   std::string glDescription_;
 };
 
-}  // namespace otlak::platform
+}  // namespace otlak::app
