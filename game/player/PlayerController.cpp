@@ -270,9 +270,10 @@ void PlayerController::onTriggerEnter(otlak::Collider& other) {
   if (zone.compareTag("NextArea2")) levelChange(2, 1, "level1");
 }
 
-// The per-level reset, in its fixed order. The load is only requested here (it happens at the
-// start of the next frame), so the reset below always runs; the store is committed at once so a
-// crash right after the switch still boots into the new level with the reset values.
+// The per-level reset (the values marked Reset or Feed in GameData's table). The load is only
+// requested here (it happens at the start of the next frame), so the reset below always runs; the
+// store is committed at once so a crash right after the switch still boots into the new level
+// with the reset values.
 void PlayerController::levelChange(int fromLevel, int toLevel, const char* levelName) {
   levelGecteMi = true;
   if (GameData::Level == fromLevel) {
@@ -281,29 +282,7 @@ void PlayerController::levelChange(int fromLevel, int toLevel, const char* level
     engine().loadLevel(levelName);
   }
   SahneScripts::taskPageAcikMi = false;
-  GameData::Hayvan1 = SahneScripts::gerekliYem;
-  GameData::Hayvan2 = SahneScripts::gerekliYem;
-  GameData::Hayvan3 = SahneScripts::gerekliYem;
-  GameData::Hayvan4 = SahneScripts::gerekliYem;
-  GameData::Otsayisi = 0.0f;
-  GameData::Sutsayisi = 0.0f;
-  GameData::Satilansut = 0;
-  GameData::Levelmoney = 0;
-  GameData::Levelotsayisi = 0.0f;
-  GameData::Sut1 = 0;
-  GameData::Sut2 = 0;
-  GameData::Sut3 = 0;
-  GameData::Sut4 = 0;
-  GameData::Mevcuttasksayisi = 3;
-  GameData::Task1acildi = 0;
-  GameData::Task1mevcut = 0;
-  GameData::Odul1alindi = 0;
-  GameData::Task2acildi = 0;
-  GameData::Task2mevcut = 0;
-  GameData::Odul2alindi = 0;
-  GameData::Task3acildi = 0;
-  GameData::Task3mevcut = 0;
-  GameData::Odul3alindi = 0;
+  GameData::resetForLevelChange(SahneScripts::gerekliYem);
   engine().settings().commit();
 }
 

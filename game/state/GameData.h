@@ -1,6 +1,6 @@
 #pragma once
 // The saved game state: 29 values that survive a restart, each behind a property named after its
-// stored-settings key. Read and assign them by name:
+// stored-settings key, all listed once in OTLAK_GAME_DATA below. Read and assign them by name:
 //
 //   GameData::Money = GameData::Money + 5;   // written to the settings store at once
 //
@@ -21,79 +21,63 @@ class Engine;
 class SettingsStore;
 }  // namespace otlak
 
+// The saved values, once, in load order: name (= stored-settings key), type, default, and what the
+// level change does to it (Kept; Reset to the default; Feed: set to the feed a pen needs). The
+// properties, their defaults, the load, the dump and the level-change reset all come from here.
+#define OTLAK_GAME_DATA(X)                                                                         \
+  X(Level, Int, 1, Kept)                /* current level, 1 or 2 */                                 \
+  X(Money, Int, 0, Kept)                /* the player's money */                                    \
+  X(Levelmoney, Int, 0, Reset)          /* money from milk sold in this level */                    \
+  X(Otsayisi, Float, 0.0f, Reset)       /* grass units in the bag */                                \
+  X(Levelotsayisi, Float, 0.0f, Reset)  /* bag units fished in this level */                        \
+  X(Sutsayisi, Float, 0.0f, Reset)      /* milk bottles carried */                                  \
+  X(Cantalimit, Int, 60, Kept)          /* bag capacity */                                          \
+  X(Hayvan1, Int, 100, Feed)            /* feed pen 1 still needs */                                \
+  X(Hayvan2, Int, 100, Feed)            /* feed pen 2 still needs */                                \
+  X(Hayvan3, Int, 100, Feed)            /* feed pen 3 still needs */                                \
+  X(Hayvan4, Int, 100, Feed)            /* feed pen 4 still needs */                                \
+  X(Cantafiyat, Int, 60, Kept)          /* price of the next bag upgrade */                         \
+  X(Tirpanfiyat, Int, 140, Kept)        /* price of the next scythe upgrade */                      \
+  X(Tirpanpower, Int, 100, Kept)        /* scythe power (shown only) */                             \
+  X(Sut1, Int, 0, Reset)                /* milk waiting in pen 1 */                                 \
+  X(Sut2, Int, 0, Reset)                /* milk waiting in pen 2 */                                 \
+  X(Sut3, Int, 0, Reset)                /* milk waiting in pen 3 */                                 \
+  X(Sut4, Int, 0, Reset)                /* milk waiting in pen 4 */                                 \
+  X(Satilansut, Int, 0, Reset)          /* milk sold in this level */                               \
+  X(Mevcuttasksayisi, Int, 3, Reset)    /* tasks with unclaimed reward */                           \
+  X(Task1mevcut, Int, 0, Reset)         /* progress of task 1 */                                    \
+  X(Task2mevcut, Int, 0, Reset)         /* progress of task 2 */                                    \
+  X(Task3mevcut, Int, 0, Reset)         /* progress of task 3 */                                    \
+  X(Odul1alindi, Int, 0, Reset)         /* 1: reward of task 1 claimed */                           \
+  X(Odul2alindi, Int, 0, Reset)         /* 1: reward of task 2 claimed */                           \
+  X(Odul3alindi, Int, 0, Reset)         /* 1: reward of task 3 claimed */                           \
+  X(Task1acildi, Int, 0, Reset)         /* 1: completion of task 1 announced */                     \
+  X(Task2acildi, Int, 0, Reset)         /* 1: completion of task 2 announced */                     \
+  X(Task3acildi, Int, 0, Reset)         /* 1: completion of task 3 announced */
+
 class GameData : public otlak::Behaviour {
  public:
   using Int = SavedProperty<std::int32_t>;
   using Float = SavedProperty<float>;
+  using LevelChange = SavedLevelChange;
 
-  // ---- backing statics (defaults; replaced by the stored values at load) ----
-  static inline std::int32_t _level = 1;
-  static inline std::int32_t _money = 0;
-  static inline std::int32_t _levelmoney = 0;
-  static inline float _otsayisi = 0.0f;
-  static inline float _levelotsayisi = 0.0f;
-  static inline float _sutsayisi = 0.0f;
-  static inline std::int32_t _cantalimit = 60;
-  static inline std::int32_t _hayvan1 = 100;
-  static inline std::int32_t _hayvan2 = 100;
-  static inline std::int32_t _hayvan3 = 100;
-  static inline std::int32_t _hayvan4 = 100;
-  static inline std::int32_t _cantafiyat = 60;
-  static inline std::int32_t _tirpanfiyat = 140;
-  static inline std::int32_t _tirpanpower = 100;
-  static inline std::int32_t _sut1 = 0;
-  static inline std::int32_t _sut2 = 0;
-  static inline std::int32_t _sut3 = 0;
-  static inline std::int32_t _sut4 = 0;
-  static inline std::int32_t _satilansut = 0;
-  static inline std::int32_t _mevcuttasksayisi = 3;
-  static inline std::int32_t _task1mevcut = 0;
-  static inline std::int32_t _task2mevcut = 0;
-  static inline std::int32_t _task3mevcut = 0;
-  static inline std::int32_t _odul1alindi = 0;
-  static inline std::int32_t _odul2alindi = 0;
-  static inline std::int32_t _odul3alindi = 0;
-  static inline std::int32_t _task1acildi = 0;
-  static inline std::int32_t _task2acildi = 0;
-  static inline std::int32_t _task3acildi = 0;
+  // ---- the properties, each holding its value (its default until the load) ----
+#define OTLAK_GAME_DATA_PROPERTY(name, type, def, levelChange) \
+  static inline type name{#name, def, LevelChange::levelChange};
+  OTLAK_GAME_DATA(OTLAK_GAME_DATA_PROPERTY)
+#undef OTLAK_GAME_DATA_PROPERTY
 
-  // ---- properties, in declaration (= load) order ----
-  static inline Int Level{"Level", &_level, 1};                          // current level, 1 or 2
-  static inline Int Money{"Money", &_money, 0};                          // the player's money
-  static inline Int Levelmoney{"Levelmoney", &_levelmoney, 0};           // money from milk sold in this level
-  static inline Float Otsayisi{"Otsayisi", &_otsayisi, 0.0f};            // grass units in the bag
-  static inline Float Levelotsayisi{"Levelotsayisi", &_levelotsayisi, 0.0f};  // bag units fished in this level
-  static inline Float Sutsayisi{"Sutsayisi", &_sutsayisi, 0.0f};         // milk bottles carried
-  static inline Int Cantalimit{"Cantalimit", &_cantalimit, 60};          // bag capacity
-  static inline Int Hayvan1{"Hayvan1", &_hayvan1, 100};                  // feed pen 1 still needs
-  static inline Int Hayvan2{"Hayvan2", &_hayvan2, 100};                  // feed pen 2 still needs
-  static inline Int Hayvan3{"Hayvan3", &_hayvan3, 100};                  // feed pen 3 still needs
-  static inline Int Hayvan4{"Hayvan4", &_hayvan4, 100};                  // feed pen 4 still needs
-  static inline Int Cantafiyat{"Cantafiyat", &_cantafiyat, 60};          // price of the next bag upgrade
-  static inline Int Tirpanfiyat{"Tirpanfiyat", &_tirpanfiyat, 140};      // price of the next scythe upgrade
-  static inline Int Tirpanpower{"Tirpanpower", &_tirpanpower, 100};      // scythe power (shown only)
-  static inline Int Sut1{"Sut1", &_sut1, 0};                             // milk waiting in pen 1
-  static inline Int Sut2{"Sut2", &_sut2, 0};                             // milk waiting in pen 2
-  static inline Int Sut3{"Sut3", &_sut3, 0};                             // milk waiting in pen 3
-  static inline Int Sut4{"Sut4", &_sut4, 0};                             // milk waiting in pen 4
-  static inline Int Satilansut{"Satilansut", &_satilansut, 0};           // milk sold in this level
-  static inline Int Mevcuttasksayisi{"Mevcuttasksayisi", &_mevcuttasksayisi, 3};  // tasks with unclaimed reward
-  static inline Int Task1mevcut{"Task1mevcut", &_task1mevcut, 0};        // progress of task 1
-  static inline Int Task2mevcut{"Task2mevcut", &_task2mevcut, 0};        // progress of task 2
-  static inline Int Task3mevcut{"Task3mevcut", &_task3mevcut, 0};        // progress of task 3
-  static inline Int Odul1alindi{"Odul1alindi", &_odul1alindi, 0};        // 1: reward of task 1 claimed
-  static inline Int Odul2alindi{"Odul2alindi", &_odul2alindi, 0};        // 1: reward of task 2 claimed
-  static inline Int Odul3alindi{"Odul3alindi", &_odul3alindi, 0};        // 1: reward of task 3 claimed
-  static inline Int Task1acildi{"Task1acildi", &_task1acildi, 0};        // 1: completion of task 1 announced
-  static inline Int Task2acildi{"Task2acildi", &_task2acildi, 0};        // 1: completion of task 2 announced
-  static inline Int Task3acildi{"Task3acildi", &_task3acildi, 0};        // 1: completion of task 3 announced
-
-  static constexpr int kPropertyCount = 29;
+#define OTLAK_GAME_DATA_COUNT(...) +1
+  static constexpr int kPropertyCount = 0 OTLAK_GAME_DATA(OTLAK_GAME_DATA_COUNT);
+#undef OTLAK_GAME_DATA_COUNT
 
   // ---- binding (engine modules call these for every engine; tests may call them too) ----
   static void bind(otlak::Engine& engine);    // stores go to this engine's settings; the next use reloads
   static void unbind(otlak::Engine& engine);  // forgets the engine if it is the bound one
   static otlak::Engine* boundEngine() { return engine_; }
+
+  // ---- the level change: every Reset value back to its default, every Feed value to penFeed ----
+  static void resetForLevelChange(std::int32_t penFeed);
 
   // ---- loading ----
   static void ensureLoaded();  // loads once per binding and store; every property access calls it
@@ -116,23 +100,21 @@ class GameData : public otlak::Behaviour {
 
 template <class F>
 void GameData::forEachProperty(F&& f) {
-  f(Level); f(Money); f(Levelmoney); f(Otsayisi); f(Levelotsayisi); f(Sutsayisi); f(Cantalimit);
-  f(Hayvan1); f(Hayvan2); f(Hayvan3); f(Hayvan4); f(Cantafiyat); f(Tirpanfiyat); f(Tirpanpower);
-  f(Sut1); f(Sut2); f(Sut3); f(Sut4); f(Satilansut); f(Mevcuttasksayisi);
-  f(Task1mevcut); f(Task2mevcut); f(Task3mevcut); f(Odul1alindi); f(Odul2alindi); f(Odul3alindi);
-  f(Task1acildi); f(Task2acildi); f(Task3acildi);
+#define OTLAK_GAME_DATA_VISIT(name, ...) f(name);
+  OTLAK_GAME_DATA(OTLAK_GAME_DATA_VISIT)
+#undef OTLAK_GAME_DATA_VISIT
 }
 
 template <class T>
 SavedProperty<T>::operator T() const {
   GameData::ensureLoaded();
-  return *backing_;
+  return value_;
 }
 
 template <class T>
 SavedProperty<T>& SavedProperty<T>::operator=(T value) {
   GameData::ensureLoaded();
-  *backing_ = value;
+  value_ = value;
   GameData::store(key_, value);
   return *this;
 }

@@ -6,14 +6,22 @@
 #include <cstdint>
 #include <type_traits>
 
+// What the level change does to a saved value.
+enum class SavedLevelChange {
+  Kept,   // survives it
+  Reset,  // back to its default
+  Feed,   // set to the feed a pen needs in the new level
+};
+
 template <class T>
 class SavedProperty {
   static_assert(std::is_same_v<T, std::int32_t> || std::is_same_v<T, float>,
                 "saved values are 32-bit ints or floats");
 
  public:
-  // key: the stored-settings key (a string literal); backing: the static that holds the value.
-  constexpr SavedProperty(const char* key, T* backing, T def) : key_(key), backing_(backing), default_(def) {}
+  // key: the stored-settings key (a string literal).
+  constexpr SavedProperty(const char* key, T def, SavedLevelChange levelChange)
+      : key_(key), value_(def), default_(def), levelChange_(levelChange) {}
   SavedProperty(const SavedProperty&) = delete;  // a copy would alias the same saved value
 
   // ---- by name, as the game uses them ----
@@ -25,12 +33,14 @@ class SavedProperty {
   // ---- description ----
   const char* key() const { return key_; }   // stored-settings key, the property's own name
   T defaultValue() const { return default_; }  // value when the key is missing
+  SavedLevelChange levelChange() const { return levelChange_; }
 
-  // ---- for GameData's load ----
-  T* backing() const { return backing_; }
+  // ---- for GameData's load: the value itself, without loading or storing ----
+  T* backing() const { return &value_; }
 
  private:
   const char* key_;
-  T* backing_;
+  mutable T value_;
   T default_;
+  SavedLevelChange levelChange_;
 };
