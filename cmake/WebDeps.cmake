@@ -14,10 +14,6 @@ set(_deps "${OTLAK_WEB_DEPS_DIR}")
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# The desktop build (GCC, -Werror) is the gate for warnings; diagnostics only Clang has are shown
-# here but do not stop the web build.
-list(APPEND OTLAK_WARNINGS -Wno-error=unused-private-field -Wno-error=unused-lambda-capture)
-
 # Header-only: glm, nlohmann-json, stb (links to their own folders in /usr/include, nothing else).
 add_library(otlak_web_headers INTERFACE)
 target_include_directories(otlak_web_headers SYSTEM INTERFACE "${_deps}/include")

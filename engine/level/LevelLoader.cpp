@@ -65,7 +65,18 @@ class BuildContext : public FieldContext {
   const std::string& file() const override { return frames_.back().file; }
   std::string pointer() const override {
     std::string p;
-    for (const auto& t : frames_.back().tokens) p += "/" + escapeToken(t);
+    for (const auto& t : frames_.back().tokens) {
+      // GCC 12 at -O3 inlines operator+(const char*, string&&) and warns of an overlap that cannot
+      // happen (a known false positive of its -Wrestrict in std::string).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+      p += "/" + escapeToken(t);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    }
     return p;
   }
   void push(const std::string& token) override { frames_.back().tokens.push_back(token); }

@@ -29,9 +29,7 @@ class BalikKod : public otlak::Behaviour {
   float kesrandomx = 0.0f;  // throw direction x
   float kesrandomy = 0.0f;  // throw direction y
   float kesrandomz = 0.0f;  // throw direction z
-  float scrandomx = 0.0f;   // uniform scale
-  float scrandomy = 0.0f;   // never set
-  float scrandomz = 0.0f;   // never set
+  float scrandomx = 0.0f;   // uniform scale (no y and z of their own: they would never be set)
   float randomtime = 0.0f;  // seconds before the flight
   float timer = 0.0f;       // seconds since enabled
   otlak::ObjectRef farmer;  // "/farmer"
