@@ -8,8 +8,23 @@
 # Defines PkgConfig::BULLET, the name the engine links against, also when OTLAK_SYSTEM_BULLET picks
 # Debian's shared library instead.
 
-# The static library from the unpacked source tree SRC (the folder holding btBulletDynamicsAll.cpp).
+# The Bullet release the build and its tuning are made for (Debian 12's and 13's); a source package
+# of another release stops configure instead of giving a physics build nobody tested.
+set(OTLAK_BULLET_UPSTREAM_VERSION 3.24)
+
+# The static library from the unpacked source tree SRC (the folder holding btBulletDynamicsAll.cpp),
+# whose ../.fetched names the Debian version (tools/deps-source).
 function(otlak_add_bullet src)
+  file(STRINGS "${src}/../.fetched" _fetched LIMIT_COUNT 1)
+  if(NOT _fetched MATCHES "^bullet (([0-9.]+)[^ ]*)$")
+    message(FATAL_ERROR "otlak: ${src}/../.fetched does not name a Bullet version; remove ${src}/.. and configure again")
+  endif()
+  if(NOT CMAKE_MATCH_2 VERSION_EQUAL OTLAK_BULLET_UPSTREAM_VERSION)
+    message(FATAL_ERROR "otlak: Bullet's source package is version ${CMAKE_MATCH_1}, but this build is made for "
+      "Bullet ${OTLAK_BULLET_UPSTREAM_VERSION} (Debian 12 and 13). Point apt at such a release, or configure "
+      "with -DOTLAK_SYSTEM_BULLET=ON to link the system's shared libbullet.")
+  endif()
+  message(STATUS "otlak: Bullet: compiled from Debian's source package bullet ${CMAKE_MATCH_1}")
   add_library(otlak_bullet STATIC
     "${src}/btLinearMathAll.cpp" "${src}/btBulletCollisionAll.cpp" "${src}/btBulletDynamicsAll.cpp")
   target_include_directories(otlak_bullet SYSTEM PUBLIC "${src}")
@@ -39,15 +54,13 @@ if(NOT OTLAK_SYSTEM_BULLET)
   set(_deps "${CMAKE_BINARY_DIR}/deps")
   execute_process(COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tools/deps-source" "${_deps}" bullet
     RESULT_VARIABLE _otlak_bullet_rc)
-  if(_otlak_bullet_rc EQUAL 0)
-    file(READ "${_deps}/src/bullet/.fetched" _otlak_bullet_version)
-    string(STRIP "${_otlak_bullet_version}" _otlak_bullet_version)
-    message(STATUS "otlak: Bullet from source (${_otlak_bullet_version})")
-    otlak_add_bullet("${_deps}/src/bullet/src")
-    return()
+  if(NOT _otlak_bullet_rc EQUAL 0)
+    message(FATAL_ERROR "otlak: Bullet's source package could not be fetched (see above). Run "
+      "tools/install-deps, which adds the deb-src entries `apt-get source` needs, or configure with "
+      "-DOTLAK_SYSTEM_BULLET=ON to link the system's shared libbullet (its solver is slower).")
   endif()
-  message(WARNING "otlak: Bullet's source package could not be fetched (see above); linking Debian's "
-    "libbullet instead, whose solver is slower. Run tools/install-deps, or set -DOTLAK_SYSTEM_BULLET=ON.")
+  otlak_add_bullet("${_deps}/src/bullet/src")
+  return()
 endif()
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
-message(STATUS "otlak: Bullet from Debian's libbullet")
+message(STATUS "otlak: Bullet: the system's shared libbullet ${BULLET_VERSION} (OTLAK_SYSTEM_BULLET=ON)")
