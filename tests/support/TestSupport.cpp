@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -40,6 +41,20 @@ std::string readFile(const std::filesystem::path& file) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string caseName(std::string_view text) {
+  std::string out;
+  bool upper = true;
+  for (const char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return out;
 }
 
 CommandResult runCommand(const std::string& shellCommand) {

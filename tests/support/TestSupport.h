@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +40,17 @@ struct CommandResult {
 CommandResult runCommand(const std::string& shellCommand);
 // The otlak binary under test with these arguments, after optional "VAR=value ..." assignments.
 CommandResult runOtlak(const std::string& args, const std::string& env = "");
+
+// Readable names for a table of parameterised cases, each with a `name`: gtest's case name
+// ("walk in, stay" becomes WalkInStay) as the generator of INSTANTIATE_TEST_SUITE_P, and the name
+// wherever gtest prints the parameter, in place of a dump of its bytes.
+std::string caseName(std::string_view text);
+struct ByName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    return caseName(info.param.name);
+  }
+};
 
 // An engine with an in-memory store, quiet log, and a scripted timeline as its input source.
 class EngineFixture {

@@ -83,6 +83,7 @@ struct LevelCase {
   std::string nextTag;  // the way out
   std::vector<Expected> own;
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.level; }
 
 const std::vector<LevelCase> kLevels = {
     {"level1", "cow", "NextArea", {{"/pen1/cowRig", "", true, {"Animator"}}, {"/pen1/cowRig/cow", "", true, {"MeshRenderer"}}, {"/sepet", "", true, {"MeshRenderer"}}}},

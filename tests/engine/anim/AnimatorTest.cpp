@@ -229,9 +229,12 @@ TEST_F(AnimatorTest, UnknownNamesAreLoggedOnceAndIgnored) {
 // ---- bad controller assets ----
 
 struct BadAsset {
+  const char* name;
   const char* json;
   const char* expected;  // a fragment of the logged error
 };
+
+void PrintTo(const BadAsset& a, std::ostream* os) { *os << a.name; }
 
 class BadControllerTest : public ::testing::TestWithParam<BadAsset> {};
 
@@ -254,19 +257,20 @@ TEST_P(BadControllerTest, IsLoggedWithFileAndPointerAndPlaysNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadControllerTest,
     ::testing::Values(
-        BadAsset{"{", "not valid JSON"},
-        BadAsset{R"({"states": []})", "/states: a controller needs at least one state"},
-        BadAsset{R"({"states": [{"name": "A", "length": 0}]})", "/states/0/length: a state's length must be more"},
-        BadAsset{R"({"states": [{"name": "A", "lenght": 1}]})", "/states/0/lenght: unknown key"},
-        BadAsset{R"({"states": [{"name": "A"}, {"name": "A"}]})", "/states/1/name: a second state"},
-        BadAsset{R"({"states": [{"name": "A"}], "defaultState": "B"})", "/defaultState: no state named \"B\""},
-        BadAsset{R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
+        BadAsset{"not json", "{", "not valid JSON"},
+        BadAsset{"no states", R"({"states": []})", "/states: a controller needs at least one state"},
+        BadAsset{"zero length", R"({"states": [{"name": "A", "length": 0}]})", "/states/0/length: a state's length must be more"},
+        BadAsset{"misspelt key", R"({"states": [{"name": "A", "lenght": 1}]})", "/states/0/lenght: unknown key"},
+        BadAsset{"two states of one name", R"({"states": [{"name": "A"}, {"name": "A"}]})", "/states/1/name: a second state"},
+        BadAsset{"unknown default state", R"({"states": [{"name": "A"}], "defaultState": "B"})", "/defaultState: no state named \"B\""},
+        BadAsset{"transition without when", R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
                  "/transitions/0: a transition needs \"when\""},
-        BadAsset{R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "when": {"x": true}}]})",
+        BadAsset{"unknown parameter", R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "when": {"x": true}}]})",
                  "/transitions/0/when/x: no parameter named \"x\""},
-        BadAsset{R"({"states": [{"name": "A", "tracks": [{"path": "p", "scale": [[0.5, [1, 1, 1]], [0.2, [1, 1, 1]]]}]}]})",
+        BadAsset{"key times going down", R"({"states": [{"name": "A", "tracks": [{"path": "p", "scale": [[0.5, [1, 1, 1]], [0.2, [1, 1, 1]]]}]}]})",
                  "/states/0/tracks/0/scale/1/0: key times must not go down"},
-        BadAsset{R"({"parameters": {"b": 1}, "states": [{"name": "A"}]})", "/parameters/b: expected a boolean"}));
+        BadAsset{"number parameter", R"({"parameters": {"b": 1}, "states": [{"name": "A"}]})", "/parameters/b: expected a boolean"}),
+    otlak::test::ByName());
 
 TEST(AnimatorAssets, MissingFileAndUnsafeNamesAreRefused) {
   otlak::test::AnimFixture af;

@@ -32,6 +32,7 @@ struct ForceCase {
   Vec3 force;
   Vec3 velocityAfterOneStep;
 };
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
 
 class ForceModeTest : public ::testing::TestWithParam<ForceCase> {};
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{"Impulse", ForceMode::Impulse, 2.0f, Vec3(10, 0, 0), Vec3(5, 0, 0)},
                       ForceCase{"FishThrow", ForceMode::Force, 1.0f, Vec3(0.7f, 1.2f, -0.5f) * 2500.0f,
                                 Vec3(0.7f, 1.2f, -0.5f) * 2500.0f * kDt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByName());
 
 TEST(Rigidbody, GravityIsPerBodyAndKinematicBodiesIgnoreForces) {
   EngineFixture fx;

@@ -50,6 +50,8 @@ struct Sequence {
   std::vector<Step> steps;
 };
 
+void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
+
 class TriggerSequenceTest : public TriggerTest, public ::testing::WithParamInterface<Sequence> {};
 
 TEST_P(TriggerSequenceTest, EventsPerStep) {
@@ -112,11 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Op::WalkerOff, "", ""}, {Op::In, "", ""}, {Op::WalkerOn, "E walker S walker", "E zone S zone"}}},
         Sequence{"zone destroyed while overlapping", {{Op::In, "E walker S walker", "E zone S zone"}, {Op::DestroyZone, "", "X zone"}, {Op::None, "", ""}}},
         Sequence{"walker destroyed while overlapping", {{Op::In, "E walker S walker", "E zone S zone"}, {Op::DestroyWalker, "X walker", ""}, {Op::None, "", ""}}}),
-    [](const auto& info) {
-      std::string n;
-      for (const char* c = info.param.name; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      return n;
-    });
+    ByName());
 
 TEST_F(TriggerTest, CallbacksSeeTheFixedStepAsDeltaTime) {
   walker->transform().setPosition(kIn);

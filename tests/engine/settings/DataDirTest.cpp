@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"EmptyVariablesAreUnset", std::nullopt, "", "", "home", "home/.local/share/otlak"},
                       Case{"RelativeXdgIsIgnored", std::nullopt, std::nullopt, "rel:relative/xdg", "home",
                            "home/.local/share/otlak"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST(DataDir, BadSourcesThrowAClearError) {
   TempDir dir;

@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::filesystem::path& f) {
                        RawDb(f).exec("CREATE VIEW settings AS SELECT 'Level' AS key, 'int' AS type, 3 AS value");
                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(SqliteSettingsStoreTest, ASecondBadFileDoesNotReplaceTheFirstAndJournalsMoveWithTheirFile) {
   writeFile(file, std::string(2048, 'x'));

@@ -173,9 +173,11 @@ TEST_F(ButtonTest, ClickOnATargetDestroyedSinceLoadingIsLogged) {
 }
 
 struct BadBinding {
+  const char* name;
   const char* onClick;
   const char* expected;
 };
+void PrintTo(const BadBinding& b, std::ostream* os) { *os << b.name; }
 
 class BadBindingTest : public ::testing::TestWithParam<BadBinding> {};
 
@@ -195,11 +197,12 @@ TEST_P(BadBindingTest, IsALevelErrorWithItsPointer) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadBindingTest,
     ::testing::Values(
-        BadBinding{R"({"target": "/hud", "component": "Nope", "method": "hitA"})", "onClick/target: the object has no component Nope"},
-        BadBinding{R"({"target": "/hud", "component": "ClickProbe", "method": "nope"})", "ClickProbe has no method \"nope\""},
-        BadBinding{R"({"target": "/nowhere", "component": "ClickProbe", "method": "hitA"})", "/nowhere"},
-        BadBinding{R"({"target": "/hud", "component": "ClickProbe"})", "needs \"method\""},
-        BadBinding{R"({"target": "/hud", "component": "ClickProbe", "method": "hitA", "arg": 1})", "onClick/arg: unknown key"},
-        BadBinding{R"("hitA")", "expected {\"target\", \"component\", \"method\"}"}));
+        BadBinding{"unknown component", R"({"target": "/hud", "component": "Nope", "method": "hitA"})", "onClick/target: the object has no component Nope"},
+        BadBinding{"unknown method", R"({"target": "/hud", "component": "ClickProbe", "method": "nope"})", "ClickProbe has no method \"nope\""},
+        BadBinding{"missing target", R"({"target": "/nowhere", "component": "ClickProbe", "method": "hitA"})", "/nowhere"},
+        BadBinding{"no method", R"({"target": "/hud", "component": "ClickProbe"})", "needs \"method\""},
+        BadBinding{"unknown key", R"({"target": "/hud", "component": "ClickProbe", "method": "hitA", "arg": 1})", "onClick/arg: unknown key"},
+        BadBinding{"a string", R"("hitA")", "expected {\"target\", \"component\", \"method\"}"}),
+    otlak::test::ByName());
 
 }  // namespace
