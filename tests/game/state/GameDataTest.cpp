@@ -85,7 +85,8 @@ TEST(GameData, AssignmentWritesAtOnceAsIntOrFloatEntry) {
 
   // An assignment that changes nothing is still written.
   EXPECT_FALSE(s.hasKey("Cantalimit"));
-  GameData::Cantalimit = GameData::Cantalimit;
+  const int unchanged = GameData::Cantalimit;
+  GameData::Cantalimit = unchanged;
   EXPECT_EQ(s.getInt("Cantalimit", -1), 60);
   // Reading never touches the store.
   EXPECT_FALSE(s.hasKey("Tirpanfiyat"));
