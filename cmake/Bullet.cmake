@@ -32,6 +32,11 @@ function(otlak_add_bullet src)
   target_compile_definitions(otlak_bullet PUBLIC BT_NO_PROFILE=1)
   # Single precision, as Debian's libbullet-dev; errno is never read, so sqrt and friends inline.
   target_compile_options(otlak_bullet PRIVATE -w -fno-math-errno)
+  # Bullet is not ours to check, and instrumenting its amalgamated sources at -O3 was most of the
+  # sanitizer build's time; our code's accesses to its memory are still checked.
+  if(OTLAK_SANITIZE)
+    target_compile_options(otlak_bullet PRIVATE -fno-sanitize=all)
+  endif()
   # -O3 in every build type, as tests step a lot of physics; the web keeps its own level (size matters).
   if(NOT EMSCRIPTEN)
     target_compile_options(otlak_bullet PRIVATE -O3)
