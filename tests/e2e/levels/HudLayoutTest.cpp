@@ -68,6 +68,7 @@ std::vector<std::string> layoutFaults(Scene& scene, const Screen& screen, bool c
 struct Shape {
   int width, height;
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 TEST(HudLayout, TouchingOutsideAndTinyElementsAreFound) {
   test::EngineFixture fx;
