@@ -3,34 +3,19 @@
 // environments (no WebGL 2, no IndexedDB) get their messages. Skips when Chromium or the web build
 // is missing (tools/test builds it when Emscripten is installed).
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
-  decodePng, dump, farmLevel, findChromium, frames, launch, loadFarm, objectAt, openGame, palette, phoneContext, serve,
-  settled, siteBuilt, siteDir, status, touchDrag,
+  decodePng, dump, farmLevel, frames, launch, loadFarm, objectAt, openGame, palette, phoneContext, serve, settled,
+  sharedBrowser, skip, status, touchDrag,
 } from "./support.mjs";
 
-const skip = !findChromium()
-  ? "Chromium is not installed (tools/install-deps)"
-  : !siteBuilt()
-    ? `no web build in ${siteDir} (tools/serve-web --build-only)`
-    : false;
-
 describe("the game in a browser", { skip }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const env = sharedBrowser();
 
   test("the page starts, draws the farm and steers the farmer with a touch drag", async () => {
-    const context = await phoneContext(browser);
-    const page = await openGame(context, server.url);
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, env.server.url);
     const s = await status(page);
     assert.ok(["boot", "level1", "level2"].includes(s.level), `boot, then the saved level: ${s.level}`);
     assert.equal(s.persistent, true, "IndexedDB is there, so saves are kept");
@@ -65,8 +50,8 @@ describe("the game in a browser", { skip }, () => {
   });
 
   test("?level= picks the first level and the S key spawns from the pool", async () => {
-    const context = await phoneContext(browser);
-    const page = await openGame(context, server.url + "?level=pooldemo", { frames: 3 });
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, env.server.url + "?level=pooldemo", { frames: 3 });
     const cubes = (d) => d.objects.filter((o) => o.active && /TestCube/.test(o.path)).length;
     const before = await dump(page);
     assert.equal(before.level, "pooldemo");
@@ -77,9 +62,9 @@ describe("the game in a browser", { skip }, () => {
   });
 
   test("an unknown first level is named on the page", async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(env.browser);
     const page = await context.newPage();
-    await page.goto(server.url + "?level=nosuchlevel");
+    await page.goto(env.server.url + "?level=nosuchlevel");
     const fatal = page.locator("#fatal");
     await fatal.waitFor({ state: "visible", timeout: 20000 });
     assert.match(await fatal.textContent(), /could not load level "nosuchlevel".*nosuchlevel\.json/);
@@ -87,8 +72,8 @@ describe("the game in a browser", { skip }, () => {
   });
 
   test("a component that throws is logged and the frames go on (C++ exceptions on the web)", async () => {
-    const context = await phoneContext(browser);
-    const page = await openGame(context, server.url);
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, env.server.url);
     const noAnimator = { objects: [farmLevel.objects[0], { name: "farmer", tag: "Player", components: [
       { type: "Rigidbody", useGravity: false }, { type: "PlayerController" }] }] };
     assert.equal(await page.evaluate((l) => window.otlak.loadLevelJson(l, "throws"), noAnimator), "");
@@ -103,8 +88,8 @@ describe("the game in a browser", { skip }, () => {
   });
 
   test("saved money survives a reload and a closed tab", async () => {
-    const context = await phoneContext(browser);
-    const page = await openGame(context, server.url);
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, env.server.url);
     await page.evaluate(() => window.otlak.setInt("Money", 4321));
     await settled(page);  // committed within the interval, then copied to IndexedDB
     await page.reload();
@@ -112,14 +97,14 @@ describe("the game in a browser", { skip }, () => {
     assert.equal((await dump(page)).gameData.Money, 4321);
 
     await page.close();
-    const again = await openGame(context, server.url);
+    const again = await openGame(context, env.server.url);
     assert.equal((await dump(again)).gameData.Money, 4321);
     await context.close();
   });
 
   test("hiding the page pauses the game and saves at once", async () => {
-    const context = await phoneContext(browser);
-    const page = await openGame(context, server.url, { frames: 5 });
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, env.server.url, { frames: 5 });
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
       document.dispatchEvent(new Event("visibilitychange"));
@@ -143,18 +128,18 @@ describe("the game in a browser", { skip }, () => {
     assert.ok(shown.time > hidden.time, "game time goes on when shown again");
 
     const fresh = await context.newPage();
-    await fresh.goto(server.url);
+    await fresh.goto(env.server.url);
     await fresh.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0);
     assert.equal((await dump(fresh)).gameData.Money, 777);
     await context.close();
   });
 
   test("without IndexedDB the game runs and says progress will not be kept", async () => {
-    const context = await phoneContext(browser, { deviceScaleFactor: 2 });
+    const context = await phoneContext(env.browser, { deviceScaleFactor: 2 });
     await context.addInitScript(() => {
       Object.defineProperty(window, "indexedDB", { configurable: true, get: () => undefined });
     });
-    const page = await openGame(context, server.url, { frames: 3 });
+    const page = await openGame(context, env.server.url, { frames: 3 });
     const s = await status(page);
     assert.equal(s.persistent, false);
     assert.equal(s.storageOk, false);

@@ -7,6 +7,8 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 
+import { after, before } from "node:test";
+
 import { chromium } from "playwright-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -29,6 +31,28 @@ export function findChromium() {
 
 export function siteBuilt() {
   return ["otlak.js", "otlak.wasm", "sw.js"].every((f) => existsSync(path.join(siteDir, f)));
+}
+
+// Why the browser tests cannot run here, or false.
+export const skip = !findChromium()
+  ? "Chromium is not installed (tools/install-deps)"
+  : !siteBuilt()
+    ? `no web build in ${siteDir} (tools/serve-web --build-only)`
+    : false;
+
+// Inside a describe: one served site and one browser for all its tests ({ server, browser } once
+// they have started).
+export function sharedBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
 }
 
 // Serves `dir` with tools/serve-web (the precompressed copies with their Content-Encoding, the

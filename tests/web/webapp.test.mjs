@@ -8,19 +8,13 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import zlib from "node:zlib";
 
 import {
-  decodePng, dump, findChromium, frames, launch, launchProfile, loadFarm, objectAt, openGame, phoneContext, root, serve,
-  settled, siteBuilt, siteDir, status,
+  decodePng, dump, frames, launchProfile, loadFarm, objectAt, openGame, phoneContext, root, serve, settled, sharedBrowser,
+  siteDir, skip, status,
 } from "./support.mjs";
-
-const skip = !findChromium()
-  ? "Chromium is not installed (tools/install-deps)"
-  : !siteBuilt()
-    ? `no web build in ${siteDir} (tools/serve-web --build-only)`
-    : false;
 
 function get(url, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -43,26 +37,29 @@ async function workerReady(page) {
     navigator.serviceWorker.controller.state === "activated", null, { timeout: LONG });
 }
 
-// The site as `tools/serve-web --dist` writes it for a static host: a copy a test may change (a
-// new build) or take off the network.
-function siteCopy() {
+// Runs `body({ dir, own, context, page })` on the site as `tools/serve-web --dist` writes it for a
+// static host, served on its own (a copy the test may change, as a new build, or take off the
+// network), with the game started and its worker ready in a fresh context.
+async function onOwnSite(browser, body) {
   const dir = mkdtempSync(path.join(os.tmpdir(), "otlak-site-"));
   execFileSync(path.join(root, "tools", "serve-web"), ["--site", siteDir, "--dist", dir], { stdio: "pipe" });
   assert.ok(existsSync(path.join(dir, "DEPLOY.md")), "the host's instructions are in the folder");
-  return dir;
+  let own, context;
+  try {
+    own = await serve(dir);
+    context = await phoneContext(browser);
+    const page = await openGame(context, own.url);
+    await workerReady(page);
+    await body({ dir, own, context, page });
+  } finally {
+    await context?.close();
+    await own?.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 describe("the web build as a phone app", { skip }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const env = sharedBrowser();
 
   test("tools/serve-web sends the precompressed copies the browser accepts, with their type", async () => {
     const brotli = existsSync(path.join(siteDir, "otlak.wasm.br"));  // the build had the brotli tool
@@ -78,7 +75,7 @@ describe("the web build as a phone app", { skip }, () => {
     for (const [file, type] of files) {
       const raw = readFileSync(path.join(siteDir, file || "index.html"));
       for (const [accept, encoding] of cases) {
-        const res = await get(server.url + file, accept ? { "Accept-Encoding": accept } : {});
+        const res = await get(env.server.url + file, accept ? { "Accept-Encoding": accept } : {});
         const what = `${file || "/"} with Accept-Encoding "${accept}"`;
         assert.equal(res.status, 200, what);
         assert.equal(res.headers["content-encoding"], encoding, what);
@@ -90,14 +87,14 @@ describe("the web build as a phone app", { skip }, () => {
     }
 
     // And what Chromium itself was sent for the two big files.
-    const context = await phoneContext(browser);
+    const context = await phoneContext(env.browser);
     const page = await context.newPage();
     const seen = {};
     page.on("response", async (r) => {
       const name = new URL(r.url()).pathname.slice(1);
       if (name === "otlak.wasm" || name === "otlak.data") seen[name] = (await r.allHeaders())["content-encoding"];
     });
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0);
     assert.deepEqual(seen, { "otlak.wasm": brotli ? "br" : "gzip", "otlak.data": brotli ? "br" : "gzip" });
     await context.close();
@@ -107,7 +104,7 @@ describe("the web build as a phone app", { skip }, () => {
     // A profile on disk: Chromium never offers to install from an incognito context.
     const profile = mkdtempSync(path.join(os.tmpdir(), "otlak-profile-"));
     const context = await launchProfile(profile);
-    const page = await openGame(context, server.url);
+    const page = await openGame(context, env.server.url);
     await workerReady(page);
     const cdp = await context.newCDPSession(page);
     const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
@@ -130,12 +127,7 @@ describe("the web build as a phone app", { skip }, () => {
   });
 
   test("with the network cut, a second visit starts from the cache and the saves are there", async () => {
-    const dir = siteCopy();
-    const own = await serve(dir);
-    const context = await phoneContext(browser);
-    try {
-      const page = await openGame(context, own.url);
-      await workerReady(page);
+    await onOwnSite(env.browser, async ({ own, context, page }) => {
       await page.evaluate(() => window.otlak.setInt("Money", 2468));
       await settled(page);
       await own.close();
@@ -150,19 +142,11 @@ describe("the web build as a phone app", { skip }, () => {
       assert.equal((await dump(again)).gameData.Money, 2468);
       for (const f of ["/", "/otlak.js", "/otlak.wasm", "/otlak.data"]) assert.ok(fromWorker.includes(f), `${f} from the cache`);
       assert.equal(await again.locator("#fatal").isVisible(), false);
-    } finally {
-      await context.close();
-      rmSync(dir, { recursive: true, force: true });
-    }
+    });
   });
 
   test("a new build waits for a tap, then replaces the cache and keeps the saves", async () => {
-    const dir = siteCopy();
-    const own = await serve(dir);
-    const context = await phoneContext(browser);
-    try {
-      const page = await openGame(context, own.url);
-      await workerReady(page);
+    await onOwnSite(env.browser, async ({ dir, page }) => {
       const [oldCache] = await page.evaluate(() => caches.keys());
       assert.match(oldCache, /^otlak-[0-9a-f]{16}$/);
       assert.equal(await page.locator("#update").isVisible(), false, "no update offered for the running build");
@@ -184,22 +168,18 @@ describe("the web build as a phone app", { skip }, () => {
       assert.deepEqual(await page.evaluate(() => caches.keys()), ["otlak-0000000000000002"]);
       assert.equal((await dump(page)).gameData.Money, 1357);
       assert.equal(await page.locator("#update").isVisible(), false);
-    } finally {
-      await context.close();
-      await own.close();
-      rmSync(dir, { recursive: true, force: true });
-    }
+    });
   });
 
   test("the splash's bar follows the downloads to 100 % and goes when the game draws", async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(env.browser);
     const page = await context.newPage();
     // A phone network's pace, so the bytes arrive in many pieces as they would there.
     const cdp = await context.newCDPSession(page);
     await cdp.send("Network.enable");
     await cdp.send("Network.emulateNetworkConditions",
       { offline: false, latency: 20, downloadThroughput: 16e6 / 8, uploadThroughput: 4e6 / 8 });
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0,
       null, { timeout: 30000 });
     const shell = await page.evaluate(() => ({
@@ -218,8 +198,8 @@ describe("the web build as a phone app", { skip }, () => {
   });
 
   test("the screen stays awake while the game is visible, and is let go when hidden", async () => {
-    const context = await phoneContext(browser);
-    const page = await openGame(context, server.url);
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, env.server.url);
     const wake = async () => (await status(page)).wakeLock;
     await page.waitForFunction(() => window.otlak.status().wakeLock.state !== "off");
     assert.deepEqual(await wake(), { state: "held", error: "" });
@@ -235,8 +215,8 @@ describe("the web build as a phone app", { skip }, () => {
   });
 
   test("?stats=1 shows frame time and work per frame in a corner; without it nothing", async () => {
-    const context = await phoneContext(browser);
-    const page = await openGame(context, server.url + "?stats=1");
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, env.server.url + "?stats=1");
     await page.waitForFunction(() => window.otlak.status().stats !== null, null, { timeout: 10000 });
     const s = (await status(page)).stats;
     assert.ok(s.frames > 0 && s.frameMs > 0 && s.workMs > 0 && s.workMaxMs >= s.workMs && s.frameMaxMs >= s.frameMs,
@@ -246,14 +226,14 @@ describe("the web build as a phone app", { skip }, () => {
     assert.ok(box.x < 20 && box.y < 20, `in the corner: ${JSON.stringify(box)}`);
 
     await page.close();
-    const plain = await openGame(context, server.url, { frames: 40 });
+    const plain = await openGame(context, env.server.url, { frames: 40 });
     assert.equal(await plain.locator("#stats").count(), 0);
     await context.close();
   });
 
   test("only the first finger steers: a second neither steals nor stops the drag, from the letterbox too", async () => {
-    const context = await phoneContext(browser, { viewport: { width: 960, height: 960 } });
-    const page = await openGame(context, server.url);
+    const context = await phoneContext(env.browser, { viewport: { width: 960, height: 960 } });
+    const page = await openGame(context, env.server.url);
     const cdp = await context.newCDPSession(page);
     // A phone with wide safe-area insets: the game keeps out of them, which leaves bars at the sides.
     await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 200, right: 200, top: 0, bottom: 0 } });
