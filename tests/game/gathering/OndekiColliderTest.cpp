@@ -17,17 +17,20 @@ namespace {
 const Vec3 kFront(0, 0, 2);  // inside the sensor's volume
 const Vec3 kAway(0, 0, 50);
 
+// The farmer with the sensor in front of him and the tool's hitting object high above, touching nothing.
+const char* const kFarmer = R"(
+  {"name": "farmer", "components": [{"type": "Rigidbody", "useGravity": false, "freezeRotation": true}],
+   "children": [
+    {"name": "model", "components": [{"type": "Animator", "controller": "test_farmer"}]},
+    {"name": "sensor", "position": [0, 0, 2], "components": [
+      {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
+      {"type": "OndekiCollider", "balta": "/farmer/blade", "baltasap": "/farmer/blade", "stickman": "/farmer/model"}]},
+    {"name": "blade", "tag": "Balta", "position": [0, 100, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})";
+
 class OndekiColliderTest : public ::testing::Test, protected test::GatheringFixture {
  protected:
   OndekiColliderTest() {
-    fx->load(R"({"objects": [
-      {"name": "farmer", "components": [{"type": "Rigidbody", "useGravity": false, "freezeRotation": true}],
-       "children": [
-        {"name": "model", "components": [{"type": "Animator", "controller": "test_farmer"}]},
-        {"name": "sensor", "position": [0, 0, 2], "components": [
-          {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
-          {"type": "OndekiCollider", "balta": "/farmer/axe", "baltasap": "/farmer/axe", "stickman": "/farmer/model"}]},
-        {"name": "axe", "tag": "Balta", "position": [0, 100, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}]},
+    fx->load(R"({"objects": [)" + std::string(kFarmer) + R"(,
       {"name": "tuft", "tag": "Short", "position": [0, 0, 50], "components": [{"type": "BoxCollider", "isTrigger": true}]},
       {"name": "pond", "tag": "Havuz", "position": [0, 0, 60], "components": [{"type": "SphereCollider", "isTrigger": true}]},
       {"name": "other", "tag": "Player", "position": [0, 0, 70], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
@@ -38,7 +41,7 @@ class OndekiColliderTest : public ::testing::Test, protected test::GatheringFixt
   OndekiCollider& sensor() { return fx->component<OndekiCollider>("/farmer/sensor"); }
   bool chopBool() { return fx->component<Animator>("/farmer/model").getBool("vuracakmi"); }
   bool fishBool() { return fx->component<Animator>("/farmer/model").getBool("fishing"); }
-  BoxCollider& tool() { return fx->component<BoxCollider>("/farmer/axe"); }
+  BoxCollider& tool() { return fx->component<BoxCollider>("/farmer/blade"); }
 };
 
 TEST_F(OndekiColliderTest, FillingTheBagClearsTheFlagsAndTheAnimatorHearsNextFrame) {
@@ -177,15 +180,8 @@ class OndekiColliderSwapTest : public ::testing::TestWithParam<float>, protected
   };
 
   void load(const std::string& target) {
-    fx->load(R"({"objects": [
-      {"name": "farmer", "components": [{"type": "Rigidbody", "useGravity": false, "freezeRotation": true}],
-       "children": [
-        {"name": "model", "components": [{"type": "Animator", "controller": "test_farmer"}]},
-        {"name": "sensor", "position": [0, 0, 2], "components": [
-          {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
-          {"type": "OndekiCollider", "balta": "/farmer/blade", "baltasap": "/farmer/blade", "stickman": "/farmer/model"}]},
-        {"name": "blade", "position": [0, 100, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}]},
-      )" + plainAxe(20) + "," + test::gatheringPool() + "," + target + "]}");
+    fx->load(R"({"objects": [)" + std::string(kFarmer) + "," + plainAxe(20) + "," + test::gatheringPool() + "," +
+             target + "]}");
     GameData::Cantalimit = 60;
     GameData::Otsayisi = 0.0f;
   }
