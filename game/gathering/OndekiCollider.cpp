@@ -54,6 +54,10 @@ void OndekiCollider::onTriggerStay(otlak::Collider& other) {
 }
 
 void OndekiCollider::onTriggerExit(otlak::Collider& other) {
+  // A target switched off or destroyed (a tuft swapped or pooled, a tree stage replaced, the pond
+  // closed) is left to the every-frame pass: the physics steps before it may pick up the next
+  // target, so the farmer works on without a break. Only a real separation clears at once.
+  if (!other.isActiveAndEnabled()) return;
   const otlak::GameObject& target = other.gameObject();
   if (target.compareTag("Agac") || target.compareTag("Short")) {
     vuruyorMu = false;

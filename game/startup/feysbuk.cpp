@@ -12,7 +12,7 @@ void feysbuk::awake() {
     return;
   }
   otlak::Engine* e = &engine();  // the engine owns the SDK, so it outlives these callbacks
-  social.init([e] { InitCallback(*e); }, [e](bool shown) { onHideUnity(*e, shown); });
+  social.init([e] { InitCallback(*e); }, [e](bool shown) { onGameShown(*e, shown); });
 }
 
 void feysbuk::InitCallback(otlak::Engine& engine) {
@@ -23,4 +23,4 @@ void feysbuk::InitCallback(otlak::Engine& engine) {
     engine.log().error("Failed to initialize the social-network SDK");
 }
 
-void feysbuk::onHideUnity(otlak::Engine& engine, bool shown) { engine.time().setTimeScale(shown ? 1.0f : 0.0f); }
+void feysbuk::onGameShown(otlak::Engine& engine, bool shown) { engine.time().setTimeScale(shown ? 1.0f : 0.0f); }

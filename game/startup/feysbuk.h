@@ -18,5 +18,5 @@ class feysbuk : public otlak::Behaviour {
 
   // ---- handlers given to the SDK ----
   static void InitCallback(otlak::Engine& engine);             // activation on success, else a log message
-  static void onHideUnity(otlak::Engine& engine, bool shown);  // time scale 1 when shown, 0 when hidden
+  static void onGameShown(otlak::Engine& engine, bool shown);  // the hide callback: time scale 1 when shown, 0 when hidden
 };

@@ -17,7 +17,9 @@
 #include "engine/ui/Slider.h"
 #include "game/economy/SahneScripts.h"
 #include "game/economy/Tasks.h"
+#include "game/gathering/AgacKod.h"
 #include "game/gathering/GrassKod.h"
+#include "game/gathering/SacilanOt.h"
 #include "game/pool/KobbelPool.h"
 #include "support/TestSupport.h"
 
@@ -138,6 +140,18 @@ TEST_P(LevelContentTest, LoadsCleanlyWithEverythingThePartsLookFor) {
   }
   // A short tuft for every tall one: cutting them all and leaving the stubs never runs dry.
   EXPECT_GE(pool.spawns.at("Short").size(), fx.scene().findObjectsOfType<GrassKod>().size());
+
+  // What a tree drops is a loose piece, whose box collider later becomes a trigger.
+  const auto stages = fx.scene().findObjectsOfType<AgacKod>();
+  ASSERT_FALSE(stages.empty());
+  for (AgacKod* stage : stages) {
+    GameObject& chip = fx.scene().instantiate(stage->agacpref, Vec3(0, -50, 0), kIdentityRotation);
+    SCOPED_TRACE(stage->gameObject().path() + " drops " + chip.name());
+    EXPECT_NE(chip.getComponent<SacilanOt>(), nullptr);
+    EXPECT_NE(chip.getComponent<BoxCollider>(), nullptr);
+    EXPECT_EQ(chip.getComponent<SphereCollider>(), nullptr);
+    fx.scene().destroy(chip);
+  }
 
   // Pens: the animal names pick the trough style; baskets hold nine bottles; eaters animate.
   const SahneScripts& hud = fx.component<SahneScripts>("/GameManager");

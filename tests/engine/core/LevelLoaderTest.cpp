@@ -34,7 +34,7 @@ class Holder : public otlak::Behaviour {
   Mode mode = Mode::Off;
   otlak::ObjectRef target;
   otlak::Ref<Holder> peer;
-  otlak::TemplateRef prefab;
+  otlak::TemplateRef crate;
   std::vector<otlak::ObjectRef> list;
   std::vector<Entry> entries;
   bool targetSetAtAwake = false;
@@ -50,7 +50,7 @@ OTLAK_REGISTER(registerHolder) {
       .field("mode", &Holder::mode)
       .field("target", &Holder::target)
       .field("peer", &Holder::peer)
-      .field("prefab", &Holder::prefab)
+      .field("crate", &Holder::crate)
       .field("list", &Holder::list)
       .field("entries", &Holder::entries);
 }
@@ -82,7 +82,7 @@ TEST_F(LevelLoaderTest, FieldsReferencesAndTemplates) {
   fx->load(R"({"objects": [
     {"name": "a", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [{"type": "Holder",
       "flag": true, "count": 7, "speed": 2.5, "label": "hi", "offset": [1, 0, -1], "mode": "Auto",
-      "target": "/b/inner", "peer": "/b", "prefab": "template:Crate", "list": ["/b", "./kid"],
+      "target": "/b/inner", "peer": "/b", "crate": "template:Crate", "list": ["/b", "./kid"],
       "entries": [{"name": "Ot", "amount": 4, "template": "template:Crate"}]}],
       "children": [{"name": "kid"}]},
     {"name": "b", "components": [{"type": "Holder"}], "children": [{"name": "inner"}]},
@@ -110,7 +110,7 @@ TEST_F(LevelLoaderTest, FieldsReferencesAndTemplates) {
   EXPECT_EQ(crate2.target.get(), &fx->find("/crate2/lid"));
 
   // Instantiating the template and cloning a scene object both give their own references.
-  auto& c = fx->scene().instantiate(h.prefab, otlak::Vec3(0, 5, 0), otlak::kIdentityRotation);
+  auto& c = fx->scene().instantiate(h.crate, otlak::Vec3(0, 5, 0), otlak::kIdentityRotation);
   EXPECT_EQ(c.tag(), "Box");
   EXPECT_EQ(c.transform().position(), otlak::Vec3(0, 5, 0));
   EXPECT_EQ(c.getComponent<Holder>()->target.get(), c.transform().child(0)->gameObject().getComponent<Holder>()

@@ -108,22 +108,54 @@ TEST_F(ExampleSpawningTest, HelpTextFillsTheTopLeftQuarter) {
   EXPECT_LT(labels[0]->rect.y, labels[1]->rect.y);  // one row under the other
 }
 
-TEST(PoolDemoLevel, TheSKeySpawnsACubeThatReturnsAfterFiveSeconds) {
+class PoolDemoLevel : public ::testing::Test {
+ protected:
+  PoolDemoLevel() {
+    fx.engine().loadLevelNow("pooldemo");
+    fx.frames(1);
+  }
+  void pressS() {
+    InputTimeline::Event e;
+    e.frame = fx.engine().time().frameCount();
+    e.kind = InputTimeline::Event::KeyPress;
+    e.key = Key::S;
+    fx.timeline().add(e);
+    fx.frames(1);
+  }
+  std::vector<ObjectRef>& cubes() { return KobbelManager::Instance(fx.scene()).KobbelPools()["KobbelPool"].spawns.at("TestCube"); }
+  int out() {
+    int n = 0;
+    for (const ObjectRef& c : cubes()) n += c->activeSelf();
+    return n;
+  }
   EngineFixture fx;
-  fx.engine().loadLevelNow("pooldemo");
-  fx.frames(1);
-  InputTimeline::Event e;
-  e.frame = fx.engine().time().frameCount();
-  e.kind = InputTimeline::Event::KeyPress;
-  e.key = Key::S;
-  fx.timeline().add(e);
-  fx.frames(1);
-  KobbelPool& pool = KobbelManager::Instance(fx.scene()).KobbelPools()["KobbelPool"];
-  GameObject& first = *pool.spawns.at("TestCube")[0];
+};
+
+TEST_F(PoolDemoLevel, TheSKeySpawnsACubeThatReturnsAfterFiveSeconds) {
+  pressS();
+  GameObject& first = *cubes()[0];
   EXPECT_TRUE(first.activeSelf());
   fx.seconds(5.1f);
   EXPECT_FALSE(first.activeSelf());
   EXPECT_TRUE(fx.engine().log().errors().empty());
+}
+
+// The demo controller sits on one object of the level, not on the pooled cubes: cubes that are
+// out neither spawn on S nor draw the help text again.
+TEST_F(PoolDemoLevel, ThirtyPressesPutThirtyCubesOutUnderOneHelpText) {
+  ASSERT_EQ(cubes().size(), 30u);
+  for (int i = 1; i <= 30; ++i) {
+    pressS();
+    ASSERT_EQ(out(), i) << "after press " << i;
+  }
+  int welcome = 0, hint = 0;
+  for (const GuiElement* l : fx.engine().gui().labels()) {
+    welcome += l->text == "Welcome To using KobbelPooling!";
+    hint += l->text == "Use S to Spawn item!";
+  }
+  EXPECT_EQ(welcome, 1);
+  EXPECT_EQ(hint, 1);
+  EXPECT_TRUE(fx.engine().log().errors().empty()) << ::testing::PrintToString(fx.engine().log().errors());
 }
 
 }  // namespace
