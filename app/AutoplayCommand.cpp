@@ -107,14 +107,16 @@ OTLAK_APP_COMMAND(setupAutoplay) {
   auto opts = std::make_shared<AutoplayOptions>();
   CLI::App* cmd = root.add_subcommand("autoplay", "A bot plays the farm headless through the input alone");
   cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings (the bot continues from them)");
-  cmd->add_option("--seed", opts->seed, "Random seed (default 1)");
+  cmd->add_option("--seed", opts->seed, "Random seed (default 1)")->check(otlak::app::seedNumber);
   cmd->add_option("--until", opts->until, "Goal: level2 (finish level 1) or level1-again (finish level 2 too)");
-  cmd->add_option("--max-game-minutes", opts->maxGameMinutes, "Give up after this much game time (default 40)");
+  cmd->add_option("--max-game-minutes", opts->maxGameMinutes, "Give up after this much game time (default 40)")
+      ->check(otlak::app::finiteNumber);
   cmd->add_option("--dump", opts->dump, "Write the final state as JSON here");
   cmd->add_option("--trace", opts->trace, "Write the saved values after every frame here");
   cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
   cmd->add_flag("--verbose", opts->verbose, "Print every job the bot takes up");
   cmd->add_option("--capture-dir", opts->captureDir, "Draw the play offscreen now and then into this folder");
-  cmd->add_option("--capture-every", opts->captureEvery, "Game seconds between two pictures (default 60)");
+  cmd->add_option("--capture-every", opts->captureEvery, "Game seconds between two pictures (default 60)")
+      ->check(otlak::app::finiteNumber);
   cmd->callback([opts, &exitCode] { exitCode = runAutoplay(*opts); });
 }

@@ -77,7 +77,7 @@ OTLAK_APP_COMMAND(setupBench) {
       ->required()
       ->check(CLI::IsMember({"burst", "idle"}));
   cmd->add_option("--frames", opts->frames, "Frames to run at 1/60 s (default 6000)")->check(otlak::app::wholeNumber);
-  cmd->add_option("--seed", opts->seed, "Random seed (default 1)");
+  cmd->add_option("--seed", opts->seed, "Random seed (default 1)")->check(otlak::app::seedNumber);
   // To compare with engines that keep Bullet's own 10 passes, or to try a trade for a level.
   cmd->add_option("--solver-iterations", opts->solverIterations, "Contact solver passes per physics step (default 6)")
       ->check(CLI::Range(1, 1000));

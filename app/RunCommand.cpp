@@ -110,8 +110,8 @@ OTLAK_APP_COMMAND(setupRun) {
   CLI::App* cmd = root.add_subcommand("run", "Play a level headless with a fixed frame time");
   cmd->add_option("--level", opts->level, "Level to load (assets/levels/NAME.json)")->required();
   cmd->add_option("--frames", opts->frames, "Frames to run")->required()->check(otlak::app::wholeNumber);
-  cmd->add_option("--dt", opts->dt, "Frame time in seconds (default 1/60)")->check(CLI::Range(1e-6, 1.0));
-  cmd->add_option("--seed", opts->seed, "Random seed (default 1)");
+  cmd->add_option("--dt", opts->dt, "Frame time in seconds (default 1/60)")->check(otlak::app::finiteNumber)->check(CLI::Range(1e-6, 1.0));
+  cmd->add_option("--seed", opts->seed, "Random seed (default 1)")->check(otlak::app::seedNumber);
   cmd->add_option("--input", opts->input, "Input timeline JSON");
   cmd->add_option("--dump", opts->dump, "Write the final state as JSON here");
   cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings and screenshots");

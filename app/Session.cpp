@@ -1,6 +1,8 @@
 #include "app/Session.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "engine/settings/DataDir.h"
@@ -80,6 +82,28 @@ const CLI::Validator wholeNumber(
       return "";
     },
     "N>=0");
+
+const CLI::Validator finiteNumber(
+    [](std::string& s) -> std::string {
+      // CLI11's own range checks let "nan" through (every comparison with it is false).
+      char* end = nullptr;
+      errno = 0;
+      const double v = std::strtod(s.c_str(), &end);
+      if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || errno == ERANGE)
+        return "expected a finite number, found \"" + s + "\"";
+      return "";
+    },
+    "NUMBER");
+
+const CLI::Validator seedNumber(
+    [](std::string& s) -> std::string {
+      const std::string wanted = "expected a whole number from 0 to 18446744073709551615, found \"" + s + "\"";
+      if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return wanted;
+      errno = 0;
+      std::strtoull(s.c_str(), nullptr, 10);
+      return errno == ERANGE ? wanted : "";
+    },
+    "SEED");
 
 int badArgument(const std::string& reason, const std::string& usage) {
   std::fprintf(stderr, "otlak: %s\nusage: %s\n", reason.c_str(), usage.c_str());

@@ -38,6 +38,9 @@ std::string stateHash(const nlohmann::json& dump);
 
 // CLI11 check: a whole number of 0 or more, with a plain message otherwise.
 extern const CLI::Validator wholeNumber;
+// CLI11 checks: a finite number (no nan, inf or overflow); a seed that fits unsigned 64 bits.
+extern const CLI::Validator finiteNumber;
+extern const CLI::Validator seedNumber;
 
 // Prints "otlak: <reason>" and a usage line to stderr and returns 2, the bad-argument exit code.
 int badArgument(const std::string& reason, const std::string& usage);

@@ -171,10 +171,31 @@ void Engine::frame(float dt) {
   // 8. GUI pass (rendering happens in the app between frame() calls)
   gui_->beginPass();
   scene_->runGui(*gui_);
+  showSettingsNotice();
   gui_->endPass();
 
   ++time_.frameCount_;
   ++runFrame_;
+}
+
+void Engine::showSettingsNotice() {
+  // Each new text from the store (saving impossible, commits failing) is shown for a while, on
+  // top of the game's own GUI, across the top of the screen.
+  constexpr double kNoticeSeconds = 10.0;
+  std::string text = settings_->notice();
+  if (text != noticeText_) {
+    noticeText_ = std::move(text);
+    noticeUntil_ = time_.unscaledTime_ + kNoticeSeconds;
+  }
+  if (noticeText_.empty() || time_.unscaledTime_ > noticeUntil_) return;
+  const Screen& s = gui_->screen();
+  GuiStyle style;
+  style.fontSize = std::max(14, s.height / 48);
+  style.color = Vec4(1.0f, 0.85f, 0.3f, 1.0f);
+  gui_->beginArea(Rect{s.safeLeft + 16.0f, s.safeTop + 16.0f, static_cast<float>(s.width) - 32.0f,
+                       2.0f * Gui::lineHeight(style.fontSize)});
+  gui_->label(noticeText_, style);
+  gui_->endArea();
 }
 
 void Engine::stepPhysics() {

@@ -123,6 +123,7 @@ class Engine {
  private:
   void applyPendingLevel();
   void stepPhysics();
+  void showSettingsNotice();  // the store's notice(), in the GUI pass
 
   std::filesystem::path assetsDir_;
   std::filesystem::path dataDir_;
@@ -145,6 +146,8 @@ class Engine {
   double accumulator_ = 0.0;
   std::optional<std::string> pendingLevel_;
   std::string currentLevel_;
+  std::string noticeText_;
+  double noticeUntil_ = 0.0;
   bool paused_ = false;
   std::vector<std::pair<std::string, std::function<nlohmann::json()>>> dumpSections_;
 };

@@ -148,7 +148,7 @@ OTLAK_APP_COMMAND(setupPlay) {
   cmd->add_flag("--fullscreen", opts->fullscreen, "Fill the primary monitor");
   cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings and screenshots");
   cmd->add_option("--level", opts->level, "Level to start with (default boot)");
-  cmd->add_option("--seed", opts->seed, "Random seed (default 1)");
+  cmd->add_option("--seed", opts->seed, "Random seed (default 1)")->check(otlak::app::seedNumber);
   cmd->add_option("--frames", opts->frames, "Close the window after N frames (tests)")->check(otlak::app::wholeNumber);
   cmd->callback([opts, &exitCode] { exitCode = play(*opts); });
 }

@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/graphics/ParticleEffect.h"
+#include "engine/level/JsonFile.h"
 #include "engine/level/LevelError.h"
 
 namespace otlak {
@@ -54,14 +55,7 @@ std::shared_ptr<const AnimatorController> AnimationSystem::controller(const std:
   if (!Engine::validLevelName(name))
     throw LevelError(name, "", "a controller name may only hold letters, digits, '_' and '-'");
   const auto path = engine_->assetsDir() / "animators" / (name + ".json");
-  std::ifstream in(path);
-  if (!in) throw LevelError(path.string(), "", "no such animator controller file");
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw LevelError(path.string(), "", std::string("not valid JSON (") + e.what() + ")");
-  }
+  const nlohmann::json j = readJsonFile(path, "animator controller");
   auto c = std::make_shared<AnimatorController>(AnimatorController::parse(j, path.string()));
   c->name = name;
   cache_[name] = c;

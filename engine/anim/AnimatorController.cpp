@@ -24,7 +24,7 @@ class Reader {
       if (keys.count(it.key())) continue;
       std::string list;
       for (const auto& k : keys) list += (list.empty() ? "" : ", ") + k;
-      fail(at + "/" + it.key(), "unknown key \"" + it.key() + "\"; expected one of " + list);
+      fail(at + "/" + escapePointerToken(it.key()), "unknown key \"" + it.key() + "\"; expected one of " + list);
     }
   }
 
@@ -46,9 +46,9 @@ class Reader {
   }
   float number(const nlohmann::json& j, const std::string& at) const {
     if (!j.is_number()) fail(at, "expected a number, found " + jsonTypeName(j));
-    const float v = j.get<float>();
-    if (!std::isfinite(v)) fail(at, "expected a finite number, found " + j.dump());
-    return v;
+    const auto v = finiteFloat(j);
+    if (!v) fail(at, "expected a finite number, found " + j.dump());
+    return *v;
   }
   Vec3 vec3(const nlohmann::json& j, const std::string& at) const {
     if (!j.is_array() || j.size() != 3) fail(at, "expected an array of 3 numbers, found " + jsonTypeName(j));
@@ -87,7 +87,7 @@ AnimatorController AnimatorController::parse(const nlohmann::json& j, const std:
   if (j.contains("parameters")) {
     const auto& ps = r.object(j["parameters"], "/parameters");
     for (auto it = ps.begin(); it != ps.end(); ++it)
-      c.parameters.push_back(AnimatorParameter{it.key(), r.boolean(it.value(), "/parameters/" + it.key())});
+      c.parameters.push_back(AnimatorParameter{it.key(), r.boolean(it.value(), "/parameters/" + escapePointerToken(it.key()))});
   }
 
   if (!j.contains("states")) r.fail("/states", "a controller needs at least one state");
@@ -149,8 +149,8 @@ AnimatorController AnimatorController::parse(const nlohmann::json& j, const std:
         const auto& w = r.object(t["when"], at + "/when");
         for (auto it = w.begin(); it != w.end(); ++it) {
           const int p = c.parameterIndex(it.key());
-          if (p < 0) r.fail(at + "/when/" + it.key(), "no parameter named \"" + it.key() + "\"");
-          tr.conditions.push_back(AnimatorCondition{p, r.boolean(it.value(), at + "/when/" + it.key())});
+          if (p < 0) r.fail(at + "/when/" + escapePointerToken(it.key()), "no parameter named \"" + it.key() + "\"");
+          tr.conditions.push_back(AnimatorCondition{p, r.boolean(it.value(), at + "/when/" + escapePointerToken(it.key()))});
         }
       }
       if (t.contains("exitTime")) {

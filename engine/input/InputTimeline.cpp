@@ -1,19 +1,34 @@
 #include "engine/input/InputTimeline.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
+
+#include "engine/level/JsonFile.h"
 
 namespace otlak {
 
 namespace {
 [[noreturn]] void bad(const std::string& src, const std::string& ptr, const std::string& msg) {
-  throw std::runtime_error(src + ": " + ptr + ": " + msg);
+  throw std::runtime_error(src + ": " + (ptr.empty() ? "/" : ptr) + ": " + msg);
 }
 
 float number(const nlohmann::json& e, const char* key, const std::string& src, const std::string& ptr) {
   if (!e.contains(key) || !e[key].is_number()) bad(src, ptr + "/" + key, "expected a number");
-  return e[key].get<float>();
+  const auto v = finiteFloat(e[key]);
+  if (!v) bad(src, ptr + "/" + key, "expected a number within float range, found " + e[key].dump());
+  return *v;
+}
+
+// A whole number in [lo, hi], whatever JSON number type holds it.
+bool wholeIn(const nlohmann::json& j, long long lo, long long hi) {
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    return hi >= 0 && u <= static_cast<std::uint64_t>(hi) && static_cast<long long>(u) >= lo;
+  }
+  if (j.is_number_integer()) return j.get<long long>() >= lo && j.get<long long>() <= hi;
+  return false;
 }
 }  // namespace
 
@@ -21,12 +36,13 @@ InputTimeline InputTimeline::parse(const nlohmann::json& j, const std::string& s
   InputTimeline t;
   if (!j.is_object()) bad(src, "", "expected an object with \"events\"");
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "screen" && it.key() != "events") bad(src, "/" + it.key(), "unknown key; expected \"screen\" or \"events\"");
+    if (it.key() != "screen" && it.key() != "events")
+      bad(src, "/" + escapePointerToken(it.key()), "unknown key; expected \"screen\" or \"events\"");
   if (j.contains("screen")) {
     const auto& s = j["screen"];
-    if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
-        s[0].get<int>() <= 0 || s[1].get<int>() <= 0)
-      bad(src, "/screen", "expected [width, height] in whole pixels above 0");
+    const long long maxSide = std::numeric_limits<int>::max();
+    if (!s.is_array() || s.size() != 2 || !wholeIn(s[0], 1, maxSide) || !wholeIn(s[1], 1, maxSide))
+      bad(src, "/screen", "expected [width, height] in whole pixels, each from 1 to " + std::to_string(maxSide));
     t.setScreen(Screen{s[0].get<int>(), s[1].get<int>()});
   }
   if (j.contains("events")) {
@@ -37,7 +53,7 @@ InputTimeline InputTimeline::parse(const nlohmann::json& j, const std::string& s
       const auto& e = evs[i];
       if (!e.is_object()) bad(src, ptr, "expected an object");
       Event ev;
-      if (!e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<long long>() < 0)
+      if (!e.contains("frame") || !wholeIn(e["frame"], 0, std::numeric_limits<long long>::max()))
         bad(src, ptr + "/frame", "expected a frame number of 0 or more");
       ev.frame = e["frame"].get<long long>();
       if (e.contains("pointer")) {
@@ -67,15 +83,7 @@ InputTimeline InputTimeline::parse(const nlohmann::json& j, const std::string& s
 }
 
 InputTimeline InputTimeline::load(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path + ": cannot open the input timeline");
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw std::runtime_error(path + ": not valid JSON: " + e.what());
-  }
-  return parse(j, path);
+  return parse(readJsonFile(path, "input timeline"), path);
 }
 
 void InputTimeline::add(const Event& e) {

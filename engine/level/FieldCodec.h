@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Math.h"
+#include "engine/level/JsonFile.h"
 #include "engine/level/LevelError.h"
 #include "engine/level/Template.h"
 #include "engine/scene/GameObject.h"
@@ -69,6 +70,12 @@ template <>
 struct FieldCodec<int> {
   static std::string kind() { return "int"; }
   static void read(int& v, const nlohmann::json& j, FieldContext& ctx) {
+    if (j.is_number_unsigned()) {  // read as unsigned so 2^64-1 is not taken for -1
+      if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+        ctx.fail("expected a 32-bit integer, found " + j.dump());
+      v = static_cast<int>(j.get<std::uint64_t>());
+      return;
+    }
     if (j.is_number_integer()) {
       const auto x = j.get<long long>();
       if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
@@ -93,7 +100,9 @@ struct FieldCodec<float> {
   static std::string kind() { return "float"; }
   static void read(float& v, const nlohmann::json& j, FieldContext& ctx) {
     if (!j.is_number()) ctx.fail("expected a number, found " + jsonTypeName(j));
-    v = j.get<float>();
+    const auto f = finiteFloat(j);
+    if (!f) ctx.fail("expected a number within float range, found " + j.dump());
+    v = *f;
   }
   static nlohmann::json write(float v) { return v; }
 };
@@ -118,11 +127,13 @@ struct VecCodec {
     if (!j.is_array() || (j.size() != static_cast<std::size_t>(N) && !alphaOptional))
       ctx.fail("expected an array of " + std::to_string(N) + " numbers, found " + jsonTypeName(j));
     for (std::size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) {
+      const auto f = finiteFloat(j[i]);
+      if (!f) {
         FieldScope s(ctx, std::to_string(i));
-        ctx.fail("expected a number, found " + jsonTypeName(j[i]));
+        ctx.fail((j[i].is_number() ? "expected a number within float range, found " : "expected a number, found ") +
+                 jsonTypeName(j[i]));
       }
-      v[static_cast<int>(i)] = j[i].get<float>();
+      v[static_cast<int>(i)] = *f;
     }
     if (alphaOptional) v[N - 1] = 1.0f;
   }
@@ -149,7 +160,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string kind() { return "enum"; }
   static void read(E& v, const nlohmann::json& j, FieldContext& ctx) {
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<int>());
+      int i = 0;
+      FieldCodec<int>::read(i, j, ctx);
+      v = static_cast<E>(i);
       return;
     }
     if constexpr (NamedEnum<E>) {

@@ -1,36 +1,18 @@
 #include "engine/level/LevelLoader.h"
 
-#include <fstream>
+#include <algorithm>
 #include <set>
-#include <sstream>
+#include <utility>
 
 #include "engine/Engine.h"
+#include "engine/core/ScopeExit.h"
+#include "engine/level/JsonFile.h"
 #include "engine/level/LevelError.h"
 #include "engine/level/Registry.h"
 
 namespace otlak {
 
 namespace {
-std::string escapeToken(const std::string& t) {
-  std::string out;
-  for (char c : t) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
-nlohmann::json readJsonFile(const std::filesystem::path& path, const std::string& what) {
-  std::ifstream in(path);
-  if (!in) throw LevelError(path.string(), "", "no such " + what + " file");
-  try {
-    return nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw LevelError(path.string(), "", std::string("not valid JSON (") + e.what() + ")");
-  }
-}
-
 const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                            "components", "children"};
 const std::set<std::string> kInstanceKeys = {"template", "name", "tag",        "active",  "position",
@@ -66,16 +48,8 @@ class BuildContext : public FieldContext {
   std::string pointer() const override {
     std::string p;
     for (const auto& t : frames_.back().tokens) {
-      // GCC 12 at -O3 inlines operator+(const char*, string&&) and warns of an overlap that cannot
-      // happen (a known false positive of its -Wrestrict in std::string).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-      p += "/" + escapeToken(t);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+      p += '/';
+      p += escapePointerToken(t);
     }
     return p;
   }
@@ -90,8 +64,19 @@ class BuildContext : public FieldContext {
     t.asset = loader_.templateJson(name, this);
     return t;
   }
-  void enterFile(std::string f) { frames_.push_back(Frame{std::move(f), {}}); }
-  void leaveFile() { frames_.pop_back(); }
+  // One level deeper in children or template nesting; refused past the limit. The caller pairs
+  // it with a ScopeExit that steps back out.
+  void enterDepth() {
+    if (depth >= LevelLoader::kMaxDepth)
+      fail("objects and templates nest deeper than " + std::to_string(LevelLoader::kMaxDepth) + " levels");
+    ++depth;
+  }
+
+  void countObject() {
+    if (++objects + baseObjects > LevelLoader::kMaxObjects)
+      fail("more than " + std::to_string(LevelLoader::kMaxObjects) + " objects" +
+           (baseObjects ? " in the scene with this clone" : " in one level"));
+  }
 
   GameObject* resolve(const std::string& path, GameObject* base) const {
     if (path.empty()) return nullptr;
@@ -139,6 +124,9 @@ class BuildContext : public FieldContext {
   std::vector<GameObject*> roots;  // level mode: the new roots so far
   GameObject* current = nullptr;   // object whose components are being read
   std::vector<std::string> templateChain;
+  int depth = 0;
+  std::size_t objects = 0;      // built so far
+  std::size_t baseObjects = 0;  // already live, counted against the same limit (clones)
   const GameObject* cloneSource = nullptr;
   std::string cloneSourcePath;
   GameObject* cloneRoot = nullptr;
@@ -161,7 +149,7 @@ std::shared_ptr<const nlohmann::json> LevelLoader::templateJson(const std::strin
     if (ctx) ctx->fail("a template name may only hold letters, digits, '_' and '-', found \"" + name + "\"");
     throw LevelError(name, "", "a template name may only hold letters, digits, '_' and '-'");
   }
-  const auto path = engine_->assetsDir() / "templates" / (name + ".json");
+  const auto path = templatePath(name);
   if (!std::filesystem::exists(path)) {
     if (ctx) ctx->fail("no template named \"" + name + "\" (" + path.string() + ")");
     throw LevelError(path.string(), "", "no such template file");
@@ -215,10 +203,12 @@ void LevelLoader::applyPlacement(GameObject& obj, const nlohmann::json& j, Build
 void LevelLoader::readComponents(GameObject& obj, const nlohmann::json& list, BuildContext& ctx) {
   FieldScope scope(ctx, "components");
   if (!list.is_array()) ctx.fail("expected an array of components");
-  GameObject* prev = ctx.current;
-  ctx.current = &obj;
+  GameObject* const outer = std::exchange(ctx.current, &obj);
+  ScopeExit restore([&] { ctx.current = outer; });
   for (std::size_t i = 0; i < list.size(); ++i) {
     FieldScope item(ctx, std::to_string(i));
+    if (obj.components().size() >= kMaxComponents)
+      ctx.fail("more than " + std::to_string(kMaxComponents) + " components on one object");
     const auto& cj = list[i];
     if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
       ctx.fail("expected a component object with a \"type\" string");
@@ -249,7 +239,6 @@ void LevelLoader::readComponents(GameObject& obj, const nlohmann::json& list, Bu
       f->read(c, it.value(), ctx);
     }
   }
-  ctx.current = prev;
 }
 
 void LevelLoader::applyOverride(GameObject& target, const nlohmann::json& patch, BuildContext& ctx) {
@@ -264,8 +253,8 @@ void LevelLoader::applyOverride(GameObject& target, const nlohmann::json& patch,
   FieldScope scope(ctx, "components");
   const auto& comps = patch["components"];
   if (!comps.is_object()) ctx.fail("expected an object of component type -> fields");
-  GameObject* prev = ctx.current;
-  ctx.current = &target;
+  GameObject* const outer = std::exchange(ctx.current, &target);
+  ScopeExit restore([&] { ctx.current = outer; });
   for (auto it = comps.begin(); it != comps.end(); ++it) {
     FieldScope s(ctx, it.key());
     Component* c = target.getComponent(it.key());
@@ -278,11 +267,12 @@ void LevelLoader::applyOverride(GameObject& target, const nlohmann::json& patch,
       info->read(*c, f.value(), ctx);
     }
   }
-  ctx.current = prev;
 }
 
 GameObject& LevelLoader::buildObject(const nlohmann::json& j, GameObject* parent, BuildContext& ctx) {
   if (!j.is_object()) ctx.fail("expected an object");
+  ctx.enterDepth();
+  ScopeExit leaveDepth([&] { --ctx.depth; });
   Scene& scene = engine_->scene();
   if (j.contains("template")) {
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -296,15 +286,26 @@ GameObject& LevelLoader::buildObject(const nlohmann::json& j, GameObject* parent
       FieldScope s(ctx, "template");
       if (!j["template"].is_string()) ctx.fail("expected a template name");
       name = j["template"].get<std::string>();
-      for (const auto& n : ctx.templateChain)
-        if (n == name) ctx.fail("template \"" + name + "\" contains itself");
+      if (std::find(ctx.templateChain.begin(), ctx.templateChain.end(), name) != ctx.templateChain.end()) {
+        std::string chain;
+        for (const auto& n : ctx.templateChain) chain += n + " -> ";
+        ctx.fail("template \"" + name + "\" contains itself (" + chain + name + ")");
+      }
       tj = templateJson(name, &ctx);
     }
-    ctx.templateChain.push_back(name);
-    ctx.enterFile((engine_->assetsDir() / "templates" / (name + ".json")).string());
-    GameObject& root = buildObject(*tj, parent, ctx);
-    ctx.leaveFile();
-    ctx.templateChain.pop_back();
+    GameObject* built = nullptr;
+    {
+      // Every enter has its leave, also while an error unwinds: a field scope of the inner file
+      // must never pop a token of the outer one.
+      ctx.templateChain.push_back(name);
+      ctx.frames_.push_back(BuildContext::Frame{templatePath(name).string(), {}});
+      ScopeExit leave([&] {
+        ctx.frames_.pop_back();
+        ctx.templateChain.pop_back();
+      });
+      built = &buildObject(*tj, parent, ctx);
+    }
+    GameObject& root = *built;
     applyPlacement(root, j, ctx, true);
     if (j.contains("overrides")) {
       FieldScope s(ctx, "overrides");
@@ -334,6 +335,7 @@ GameObject& LevelLoader::buildObject(const nlohmann::json& j, GameObject* parent
       ctx.fail("unknown key \"" + it.key() + "\"; expected one of " + keyList(kObjectKeys));
     }
   if (!j.contains("name")) ctx.fail("an object needs a \"name\"");
+  ctx.countObject();
   GameObject& obj = scene.createDetached("", parent);
   applyPlacement(obj, j, ctx, false);
   if (j.contains("components")) readComponents(obj, j["components"], ctx);
@@ -373,6 +375,23 @@ std::vector<GameObject*> LevelLoader::build(const nlohmann::json& level, const s
   return ctx.roots;
 }
 
+std::filesystem::path LevelLoader::templatePath(const std::string& name) const {
+  return engine_->assetsDir() / "templates" / (name + ".json");
+}
+
+std::string LevelLoader::cloneLabel(const TemplateRef& tmpl) const {
+  if (tmpl.asset) return "template:" + tmpl.name;
+  const GameObject* o = tmpl.object.get();
+  // A clone still being made stands for what it was cloned from, so cloning it again is the cycle.
+  std::string below;
+  for (const GameObject* a = o; a; a = a->transform().parent() ? &a->transform().parent()->gameObject() : nullptr) {
+    for (const auto& [root, label] : cloneOrigins_)
+      if (root == a) return label + below;
+    below = "/" + a->name() + below;
+  }
+  return o->path();
+}
+
 GameObject& LevelLoader::instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
                                      GameObject* parent) {
   nlohmann::json source;
@@ -381,7 +400,7 @@ GameObject& LevelLoader::instantiate(const TemplateRef& tmpl, const Vec3& positi
   const GameObject* original = nullptr;
   if (tmpl.asset) {
     j = tmpl.asset.get();
-    file = (engine_->assetsDir() / "templates" / (tmpl.name + ".json")).string();
+    file = templatePath(tmpl.name).string();
   } else if (GameObject* o = tmpl.object.get()) {
     source = serialize(*o);
     j = &source;
@@ -391,7 +410,20 @@ GameObject& LevelLoader::instantiate(const TemplateRef& tmpl, const Vec3& positi
     throw std::runtime_error("cannot clone an empty template reference" +
                              (tmpl.name.empty() ? std::string() : " (\"" + tmpl.name + "\")"));
   }
+  // A clone whose awake clones (pools do) nests; the same source twice in that chain never ends.
+  const std::string label = cloneLabel(tmpl);
+  const bool cycle = std::find(cloneChain_.begin(), cloneChain_.end(), label) != cloneChain_.end();
+  if (cycle || cloneChain_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+    std::string chain;
+    for (const auto& n : cloneChain_) chain += n + " -> ";
+    throw LevelError(file, "", std::string(cycle ? "cloning what is being cloned" : "clones nest too deep") + " (" +
+                                   chain + label + ")");
+  }
+  cloneChain_.push_back(label);
+  ScopeExit leaveChain([this] { cloneChain_.pop_back(); });
+
   BuildContext ctx(*this, file, BuildContext::Mode::Instance);
+  ctx.baseObjects = engine_->scene().objectCount();
   if (original) {
     ctx.cloneSource = original;
     ctx.cloneSourcePath = original->path();
@@ -408,6 +440,8 @@ GameObject& LevelLoader::instantiate(const TemplateRef& tmpl, const Vec3& positi
   }
   root->transform().setPosition(position);
   root->transform().setRotation(rotation);
+  cloneOrigins_.emplace_back(root, label);
+  ScopeExit leaveOrigin([this] { cloneOrigins_.pop_back(); });
   engine_->scene().integrate({root});
   return *root;
 }

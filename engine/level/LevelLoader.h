@@ -11,6 +11,8 @@
 // References are paths: "/farmer" (absolute), "./blade" or "blade" (below the component's
 // object), "../x"; templates are "template:Name" or an object path. Every reference is resolved
 // after the whole tree is built and before any awake. Errors are LevelError (file, pointer, what).
+// Bounded: nesting (children and templates), objects and components per object have limits, and
+// template cycles — in the files or through clones made while cloning — are refused with the chain.
 
 #include <filesystem>
 #include <map>
@@ -31,6 +33,10 @@ class BuildContext;
 
 class LevelLoader {
  public:
+  static constexpr int kMaxDepth = 64;                // children and template nesting, nested clones
+  static constexpr std::size_t kMaxObjects = 20000;   // per level; per scene for clones
+  static constexpr std::size_t kMaxComponents = 64;   // per object
+
   explicit LevelLoader(Engine& engine) : engine_(&engine) {}
 
   // Reads assets/levels/<name>.json. Throws LevelError (bad name, missing file, bad JSON).
@@ -54,9 +60,13 @@ class LevelLoader {
   void applyPlacement(GameObject& obj, const nlohmann::json& j, BuildContext& ctx, bool isInstance);
   void applyOverride(GameObject& target, const nlohmann::json& patch, BuildContext& ctx);
   std::shared_ptr<const nlohmann::json> templateJson(const std::string& name, BuildContext* ctx);
+  std::filesystem::path templatePath(const std::string& name) const;
+  std::string cloneLabel(const TemplateRef& tmpl) const;
 
   Engine* engine_;
   std::map<std::string, std::shared_ptr<const nlohmann::json>> templates_;
+  std::vector<std::string> cloneChain_;                               // clones being made, outermost first
+  std::vector<std::pair<const GameObject*, std::string>> cloneOrigins_;  // their roots while they wake
 };
 
 }  // namespace otlak

@@ -30,6 +30,9 @@ class SettingsStore {
   virtual void commitIfDue(double /*now*/) {}  // end of every frame
   virtual void commit() {}                     // at once: level change, pause, exit
   virtual bool persistent() const { return false; }
+  // What the player should be told about saving right now ("" when all is well); the engine shows
+  // each new text on screen for a while.
+  virtual std::string notice() const { return {}; }
 };
 
 // Entries in memory only: unit tests, and play when nothing can be stored.

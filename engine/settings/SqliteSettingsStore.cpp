@@ -85,6 +85,11 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::filesy
   }
   if (result != OpenResult::Ok) {
     store->closeDatabase();
+    if (store->rowsLoaded_) {
+      log.error("settings: cannot write " + quoted(file) + " (" + why + "); playing from its " +
+                std::to_string(store->values_.size()) + " saved entries" + memoryOnly);
+      return store;
+    }
     store->values_.clear();
     log.error("settings: cannot use " + quoted(file) + " (" + why + ")" + memoryOnly);
     return store;
@@ -128,10 +133,20 @@ std::filesystem::path SqliteSettingsStore::moveAside(std::string& why) {
 
 SqliteSettingsStore::~SqliteSettingsStore() {
   commit();
+  if (db_ && dirty())
+    log_->error("settings: the final commit to " + quoted(file_) + " failed; " +
+                std::to_string(dirty_.size() + (wipePending_ ? 1 : 0)) + " unsaved changes are lost");
   closeDatabase();
 }
 
+std::string SqliteSettingsStore::notice() const {
+  if (!db_) return "Progress cannot be saved on this device; it is kept until the game closes";
+  if (failing_) return "Progress is not being saved right now; trying again";
+  return {};
+}
+
 SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& why) {
+  rowsLoaded_ = false;
   std::error_code ec;
   const auto folder = file_.parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
@@ -149,10 +164,8 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& w
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    why = "the file cannot be written";
-    return OpenResult::Failed;
-  }
+  // A file that cannot be written is still read: play goes on from its values, in memory only.
+  const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
   // Runs one statement; on failure says whether the file is damaged. `schemaStep`: SQL errors
   // here mean the existing table cannot be used as ours.
@@ -191,6 +204,11 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& w
   if (existing) {
     if (!prepareStatements(why)) return failure(sqlite3_extended_errcode(db_), true);
     if (!loadRows(why, code)) return failure(code, true);
+    rowsLoaded_ = true;
+  }
+  if (readOnly) {
+    why = "the file cannot be written";
+    return OpenResult::Failed;
   }
 
   rc = firstText("PRAGMA journal_mode=WAL", text);

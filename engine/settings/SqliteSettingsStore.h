@@ -15,10 +15,13 @@
 //     used): it is closed and moved aside with its -wal/-shm files to settings.db.corrupt-<N>
 //     (kept, never deleted), an error names both paths, and the store starts empty on a new file;
 //   - a row with a bad type or value: skipped with a log line, the rest loads;
-//   - a database held by another process (busy/locked), a folder that cannot be created or
-//     written, any other open failure: an error is logged and open() still returns a store, which
-//     keeps values in memory only for this run (persistent() is false) and leaves the file alone;
-//   - a failed commit (disk full, busy): logged, rolled back, and retried at the next due commit.
+//   - a database held by another process (busy/locked), a read-only file, a folder that cannot be
+//     created or written, any other open failure: an error is logged and open() still returns a
+//     store, which keeps values in memory only for this run (persistent() is false) and leaves the
+//     file alone; whatever could be read from the file is kept, so play goes on from the save;
+//   - a failed commit (disk full, busy, a table that refuses our rows): logged once, rolled back,
+//     retried at every due commit and shown to the player (notice()) until one succeeds; a final
+//     commit that fails (destructor) is logged with the number of changes lost.
 // open() never returns null.
 
 #include <cstdint>
@@ -67,6 +70,7 @@ class SqliteSettingsStore : public SettingsStore {
   void commitIfDue(double now) override;  // commits when dirty and now - last commit >= commitInterval
   void commit() override;                 // commits now if anything is dirty
   bool persistent() const override { return db_ != nullptr; }  // false: memory only for this run
+  std::string notice() const override;
 
   // ---- inspection ----
   const std::filesystem::path& file() const { return file_; }  // the path given to open()
@@ -100,6 +104,7 @@ class SqliteSettingsStore : public SettingsStore {
   std::optional<double> lastCommit_;      // clock of the last commit (or of the first due check)
   std::optional<double> lastNow_;         // the latest clock seen by commitIfDue
   bool failing_ = false;                  // the last commit failed (log once per run of failures)
+  bool rowsLoaded_ = false;               // every row of the file was read (kept if it cannot be written)
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

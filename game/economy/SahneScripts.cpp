@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/state/GameData.h"
+#include "game/state/Saturating.h"
 #include "game/state/Statics.h"
 
 using otlak::GameObject;
@@ -294,7 +295,7 @@ void SahneScripts::update() {
     for (int n = 1; n <= 4; ++n) {
       Pen p = pen(n);
       componentOf<otlak::MeshRenderer>(need(p.trough, p.troughName), p.troughName, "MeshRenderer")
-          .setBlendShapeWeight(0, static_cast<float>(gerekliYem - p.feed));
+          .setBlendShapeWeight(0, static_cast<float>(satSub(gerekliYem, p.feed)));
     }
   }
   if (style == "pengu") {
@@ -321,16 +322,16 @@ void SahneScripts::update() {
 
 void SahneScripts::cantaUpgrade() {
   if (GameData::Money < GameData::Cantafiyat) return;
-  GameData::Cantalimit = GameData::Cantalimit + 10;
-  GameData::Money = GameData::Money - GameData::Cantafiyat;
-  GameData::Cantafiyat = GameData::Cantafiyat + 100;
+  GameData::Cantalimit = satAdd(GameData::Cantalimit, 10);
+  GameData::Money = satSub(GameData::Money, GameData::Cantafiyat);
+  GameData::Cantafiyat = satAdd(GameData::Cantafiyat, 100);
 }
 
 void SahneScripts::tirpanUpgrade() {
   if (GameData::Money < GameData::Tirpanfiyat) return;
-  GameData::Tirpanpower = GameData::Tirpanpower + 10;
-  GameData::Money = GameData::Money - GameData::Tirpanfiyat;
-  GameData::Tirpanfiyat = GameData::Tirpanfiyat + 100;
+  GameData::Tirpanpower = satAdd(GameData::Tirpanpower, 10);
+  GameData::Money = satSub(GameData::Money, GameData::Tirpanfiyat);
+  GameData::Tirpanfiyat = satAdd(GameData::Tirpanfiyat, 100);
 }
 
 void SahneScripts::sutUret() {

@@ -11,6 +11,7 @@
 #include "game/economy/SahneScripts.h"
 #include "game/player/PlayerController.h"
 #include "game/state/GameData.h"
+#include "game/state/Saturating.h"
 
 using otlak::GameObject;
 using otlak::ObjectRef;
@@ -185,11 +186,11 @@ void Tasks::GetReward() {
     if (!t.bitti || t.alindi != 0) continue;
     showClaimed(t);
     t.bit = 0;
-    GameData::Mevcuttasksayisi = GameData::Mevcuttasksayisi - 1;
+    GameData::Mevcuttasksayisi = satSub(GameData::Mevcuttasksayisi, 1);
     t.alindi = 1;
     ++claimed;
   }
-  GameData::Money = gorevBasinaReward * claimed + GameData::Money;
+  GameData::Money = satAdd(static_cast<std::int64_t>(gorevBasinaReward) * claimed, GameData::Money);
   toplamRewardMiktari = gorevBasinaReward * (task1bit + task2bit + task3bit);
   need(getRewardButton, "getRewardButton").interactable = false;
 }

@@ -15,6 +15,7 @@
 #include "game/economy/SahneScripts.h"
 #include "game/pool/KobbelManager.h"
 #include "game/state/GameData.h"
+#include "game/state/Saturating.h"
 #include "game/state/Statics.h"
 
 using otlak::GameObject;
@@ -237,10 +238,10 @@ void PlayerController::onTriggerStay(otlak::Collider& other) {
       hangiFeed = 5;
       spawnMilk(transform().position());
       timer = 0.0f;
-      GameData::Satilansut = GameData::Satilansut + 1;
+      GameData::Satilansut = satAdd(GameData::Satilansut, 1);
       GameData::Sutsayisi = GameData::Sutsayisi - 1;
-      GameData::Money = GameData::Money + kMoneyPerBottle;
-      GameData::Levelmoney = GameData::Levelmoney + kMoneyPerBottle;
+      GameData::Money = satAdd(GameData::Money, kMoneyPerBottle);
+      GameData::Levelmoney = satAdd(GameData::Levelmoney, kMoneyPerBottle);
     }
   }
 }

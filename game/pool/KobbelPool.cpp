@@ -37,6 +37,14 @@ void KobbelPool::AddSpawnsToPool() {
     spawns.clear();
     parents.clear();
     for (const PoolItem& item : templateSpawns) {
+      // A clone of the pool's own object (or of one above it) holds this pool again, which clones again.
+      for (const GameObject* a = &gameObject(); a && item.Template().object; a = a->transform().parent()
+                                                                               ? &a->transform().parent()->gameObject()
+                                                                               : nullptr)
+        if (a == item.Template().object.get())
+          throw std::runtime_error("item " + inQuotes(item.Name()) + " clones " + a->path() +
+                                   ", which holds the pool itself (" + gameObject().path() + " -> " + item.Name() +
+                                   " -> " + a->path() + ")");
       std::vector<ObjectRef> members;
       GameObject& parent = scene().createObject(item.Name());
       for (int i = 0; i < item.PreloadAmount(); ++i) {

@@ -1,11 +1,27 @@
 #include "game/state/GameData.h"
 
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <variant>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
 #include "engine/level/Registry.h"
 
 namespace {
+
+std::string valueText(std::int32_t v) { return std::to_string(v); }
+std::string valueText(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+std::string entryText(const otlak::SettingsStore::Value& v) {
+  if (const auto* f = std::get_if<float>(&v)) return "a float entry (" + valueText(*f) + ")";
+  return "an int entry (" + valueText(std::get<std::int32_t>(v)) + ")";
+}
 
 void install(otlak::Engine& engine) {
   GameData::bind(engine);
@@ -46,12 +62,25 @@ void GameData::reload() {
   loadedFrom_ = engine_ ? &engine_->settings() : nullptr;
   if (!engine_) return;
   const otlak::SettingsStore& s = engine_->settings();
-  forEachProperty([&s](auto& p) {
+  const auto saved = s.snapshot();
+  otlak::Log& log = engine_->log();
+  forEachProperty([&saved, &log](auto& p) {
     using T = std::remove_pointer_t<decltype(p.backing())>;
-    if constexpr (std::is_same_v<T, float>)
-      *p.backing() = s.getFloat(p.key(), p.defaultValue());
-    else
-      *p.backing() = s.getInt(p.key(), p.defaultValue());
+    const auto it = saved.find(p.key());
+    if (it == saved.end()) return;  // missing: the default, silently
+    const std::string useDefault = "; using the default " + valueText(p.defaultValue());
+    const T* v = std::get_if<T>(&it->second);
+    if (!v) {
+      log.error(std::string("saved \"") + p.key() + "\" is " + entryText(it->second) + ", not " +
+                (std::is_same_v<T, float> ? "a float" : "an int") + useDefault);
+      return;
+    }
+    if (!std::isfinite(static_cast<double>(*v)) || *v < p.minValue() || *v > p.maxValue()) {
+      log.error(std::string("saved \"") + p.key() + "\" holds " + valueText(*v) + ", outside " +
+                valueText(p.minValue()) + " .. " + valueText(p.maxValue()) + useDefault);
+      return;
+    }
+    *p.backing() = *v;
   });
 }
 

@@ -9,8 +9,11 @@
 // when it is built, through an engine module), and again if the engine's store is replaced (the
 // app swaps in the SQLite store after building the engine). A missing key gives the property's
 // default; loading writes nothing. With no engine bound, values live in memory only.
+// Loading sanitises once: an entry of the other numeric type, a non-finite float or a value outside
+// the property's range loads as the default, with one log line naming the key.
 
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "engine/scene/Component.h"
@@ -21,39 +24,42 @@ class Engine;
 class SettingsStore;
 }  // namespace otlak
 
-// The saved values, once, in load order: name (= stored-settings key), type, default, and what the
-// level change does to it (Kept; Reset to the default; Feed: set to the feed a pen needs). The
-// properties, their defaults, the load, the dump and the level-change reset all come from here.
+// The saved values, once, in load order: name (= stored-settings key), type, default, what the
+// level change does to it (Kept; Reset to the default; Feed: set to the feed a pen needs), and the
+// range a saved value must be in to load (what play can produce where a value outside it would
+// break play: a capacity of 0 divides by zero, a negative price pays the buyer; any int loads
+// elsewhere, and floats must also be finite). The properties, their defaults, the load, the dump
+// and the level-change reset all come from here.
 #define OTLAK_GAME_DATA(X)                                                                         \
-  X(Level, Int, 1, Kept)                /* current level, 1 or 2 */                                 \
-  X(Money, Int, 0, Kept)                /* the player's money */                                    \
-  X(Levelmoney, Int, 0, Reset)          /* money from milk sold in this level */                    \
-  X(Otsayisi, Float, 0.0f, Reset)       /* grass units in the bag */                                \
-  X(Levelotsayisi, Float, 0.0f, Reset)  /* bag units fished in this level */                        \
-  X(Sutsayisi, Float, 0.0f, Reset)      /* milk bottles carried */                                  \
-  X(Cantalimit, Int, 60, Kept)          /* bag capacity */                                          \
-  X(Hayvan1, Int, 100, Feed)            /* feed pen 1 still needs */                                \
-  X(Hayvan2, Int, 100, Feed)            /* feed pen 2 still needs */                                \
-  X(Hayvan3, Int, 100, Feed)            /* feed pen 3 still needs */                                \
-  X(Hayvan4, Int, 100, Feed)            /* feed pen 4 still needs */                                \
-  X(Cantafiyat, Int, 60, Kept)          /* price of the next bag upgrade */                         \
-  X(Tirpanfiyat, Int, 140, Kept)        /* price of the next scythe upgrade */                      \
-  X(Tirpanpower, Int, 100, Kept)        /* scythe power (shown only) */                             \
-  X(Sut1, Int, 0, Reset)                /* milk waiting in pen 1 */                                 \
-  X(Sut2, Int, 0, Reset)                /* milk waiting in pen 2 */                                 \
-  X(Sut3, Int, 0, Reset)                /* milk waiting in pen 3 */                                 \
-  X(Sut4, Int, 0, Reset)                /* milk waiting in pen 4 */                                 \
-  X(Satilansut, Int, 0, Reset)          /* milk sold in this level */                               \
-  X(Mevcuttasksayisi, Int, 3, Reset)    /* tasks with unclaimed reward */                           \
-  X(Task1mevcut, Int, 0, Reset)         /* progress of task 1 */                                    \
-  X(Task2mevcut, Int, 0, Reset)         /* progress of task 2 */                                    \
-  X(Task3mevcut, Int, 0, Reset)         /* progress of task 3 */                                    \
-  X(Odul1alindi, Int, 0, Reset)         /* 1: reward of task 1 claimed */                           \
-  X(Odul2alindi, Int, 0, Reset)         /* 1: reward of task 2 claimed */                           \
-  X(Odul3alindi, Int, 0, Reset)         /* 1: reward of task 3 claimed */                           \
-  X(Task1acildi, Int, 0, Reset)         /* 1: completion of task 1 announced */                     \
-  X(Task2acildi, Int, 0, Reset)         /* 1: completion of task 2 announced */                     \
-  X(Task3acildi, Int, 0, Reset)         /* 1: completion of task 3 announced */
+  X(Level, Int, 1, Kept, kIntMin, kIntMax)              /* current level, 1 or 2 */                 \
+  X(Money, Int, 0, Kept, kIntMin, kIntMax)              /* the player's money */                    \
+  X(Levelmoney, Int, 0, Reset, kIntMin, kIntMax)        /* money from milk sold in this level */    \
+  X(Otsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* grass units in the bag */                \
+  X(Levelotsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* bag units fished in this level */    \
+  X(Sutsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* milk bottles carried */                  \
+  X(Cantalimit, Int, 60, Kept, 1, kIntMax)              /* bag capacity */                          \
+  X(Hayvan1, Int, 100, Feed, kIntMin, kIntMax)          /* feed pen 1 still needs */                \
+  X(Hayvan2, Int, 100, Feed, kIntMin, kIntMax)          /* feed pen 2 still needs */                \
+  X(Hayvan3, Int, 100, Feed, kIntMin, kIntMax)          /* feed pen 3 still needs */                \
+  X(Hayvan4, Int, 100, Feed, kIntMin, kIntMax)          /* feed pen 4 still needs */                \
+  X(Cantafiyat, Int, 60, Kept, 0, kIntMax)              /* price of the next bag upgrade */         \
+  X(Tirpanfiyat, Int, 140, Kept, 0, kIntMax)            /* price of the next scythe upgrade */      \
+  X(Tirpanpower, Int, 100, Kept, kIntMin, kIntMax)      /* scythe power (shown only) */             \
+  X(Sut1, Int, 0, Reset, kIntMin, kIntMax)              /* milk waiting in pen 1 */                 \
+  X(Sut2, Int, 0, Reset, kIntMin, kIntMax)              /* milk waiting in pen 2 */                 \
+  X(Sut3, Int, 0, Reset, kIntMin, kIntMax)              /* milk waiting in pen 3 */                 \
+  X(Sut4, Int, 0, Reset, kIntMin, kIntMax)              /* milk waiting in pen 4 */                 \
+  X(Satilansut, Int, 0, Reset, kIntMin, kIntMax)        /* milk sold in this level */               \
+  X(Mevcuttasksayisi, Int, 3, Reset, kIntMin, kIntMax)  /* tasks with unclaimed reward */           \
+  X(Task1mevcut, Int, 0, Reset, kIntMin, kIntMax)       /* progress of task 1 */                    \
+  X(Task2mevcut, Int, 0, Reset, kIntMin, kIntMax)       /* progress of task 2 */                    \
+  X(Task3mevcut, Int, 0, Reset, kIntMin, kIntMax)       /* progress of task 3 */                    \
+  X(Odul1alindi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: reward of task 1 claimed */           \
+  X(Odul2alindi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: reward of task 2 claimed */           \
+  X(Odul3alindi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: reward of task 3 claimed */           \
+  X(Task1acildi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: completion of task 1 announced */     \
+  X(Task2acildi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: completion of task 2 announced */     \
+  X(Task3acildi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: completion of task 3 announced */
 
 class GameData : public otlak::Behaviour {
  public:
@@ -62,8 +68,12 @@ class GameData : public otlak::Behaviour {
   using LevelChange = SavedLevelChange;
 
   // ---- the properties, each holding its value (its default until the load) ----
-#define OTLAK_GAME_DATA_PROPERTY(name, type, def, levelChange) \
-  static inline type name{#name, def, LevelChange::levelChange};
+  static constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+  static constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+  static constexpr float kFloatMin = std::numeric_limits<float>::lowest();
+  static constexpr float kFloatMax = std::numeric_limits<float>::max();
+#define OTLAK_GAME_DATA_PROPERTY(name, type, def, levelChange, lo, hi) \
+  static inline type name{#name, def, LevelChange::levelChange, lo, hi};
   OTLAK_GAME_DATA(OTLAK_GAME_DATA_PROPERTY)
 #undef OTLAK_GAME_DATA_PROPERTY
 

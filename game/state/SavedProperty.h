@@ -4,6 +4,7 @@
 // need the shared load and store of GameData.
 
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 // What the level change does to a saved value.
@@ -20,8 +21,10 @@ class SavedProperty {
 
  public:
   // key: the stored-settings key (a string literal).
-  constexpr SavedProperty(const char* key, T def, SavedLevelChange levelChange)
-      : key_(key), value_(def), default_(def), levelChange_(levelChange) {}
+  // [lo, hi]: what play can produce; a saved value outside it loads as the default.
+  constexpr SavedProperty(const char* key, T def, SavedLevelChange levelChange, T lo = std::numeric_limits<T>::lowest(),
+                          T hi = std::numeric_limits<T>::max())
+      : key_(key), value_(def), default_(def), levelChange_(levelChange), min_(lo), max_(hi) {}
   SavedProperty(const SavedProperty&) = delete;  // a copy would alias the same saved value
 
   // ---- by name, as the game uses them ----
@@ -34,6 +37,8 @@ class SavedProperty {
   const char* key() const { return key_; }   // stored-settings key, the property's own name
   T defaultValue() const { return default_; }  // value when the key is missing
   SavedLevelChange levelChange() const { return levelChange_; }
+  T minValue() const { return min_; }
+  T maxValue() const { return max_; }
 
   // ---- for GameData's load: the value itself, without loading or storing ----
   T* backing() const { return &value_; }
@@ -43,4 +48,5 @@ class SavedProperty {
   mutable T value_;
   T default_;
   SavedLevelChange levelChange_;
+  T min_, max_;
 };

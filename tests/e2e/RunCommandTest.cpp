@@ -26,6 +26,8 @@ class RunCommandTest : public ::testing::Test {
 
 TEST_F(RunCommandTest, ExitCodesAndMessages) {
   otlak::test::writeFile(dir / "bad-timeline.json", R"({"events": [{"frame": -1, "key": "A"}]})");
+  otlak::test::writeFile(dir / "huge-screen.json", R"({"screen": [4294967297, 1920], "events": []})");
+  otlak::test::writeFile(dir / "overflow.json", R"({"events": [{"frame": 1, "pointer": "down", "x": 1e999, "y": 0}]})");
   struct Case {
     std::string args;
     int code;
@@ -38,10 +40,23 @@ TEST_F(RunCommandTest, ExitCodesAndMessages) {
       {"run --level ../tiny --frames 1", 2, "is not a level name"},
       {"run --level nosuch --frames 1", 1, "no such level file"},
       {"run --level broken --frames 1", 1, "broken.json: /objects/0/name: expected a string"},
-      {"run --level tiny --frames 1 --input " + (dir / "missing.json").string(), 2, "cannot open the input timeline"},
+      {"run --level tiny --frames 1 --input " + (dir / "missing.json").string(), 2, "no such input timeline file"},
       {"run --level tiny --frames 1 --input " + (dir / "bad-timeline.json").string(), 2,
        "/events/0/frame: expected a frame number of 0 or more"},
       {"run --level tiny --frames 1 --dt 0", 2, "--dt"},
+      // Numbers that used to slip through: nan passes every range comparison, -1 wrapped to 2^64-1.
+      {"run --level tiny --frames 1 --dt nan", 2, "--dt"},
+      {"run --level tiny --frames 1 --dt inf", 2, "--dt"},
+      {"run --level tiny --frames 1 --seed -1", 2, "--seed"},
+      {"run --level tiny --frames 1 --seed 18446744073709551616", 2, "--seed"},
+      {"run --level tiny --frames 1 --seed 18446744073709551615", 0, "state-hash="},
+      {"run --level tiny --frames 1 --input " + dir.path().string(), 2, dir.path().string() + ": /: is a folder"},
+      {"run --level tiny --frames 1 --input " + (dir / "huge-screen.json").string(), 2,
+       "huge-screen.json: /screen: expected [width, height] in whole pixels"},
+      {"run --level tiny --frames 1 --input " + (dir / "overflow.json").string(), 2,
+       "overflow.json: /events/0/x: number out of range"},
+      {"autoplay --max-game-minutes inf", 2, "--max-game-minutes"},
+      {"bench idle --seed 99999999999999999999", 2, "--seed"},
       {"fly", 2, "fly"},
   };
   for (const auto& c : cases) {

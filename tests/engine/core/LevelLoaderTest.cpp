@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/level/LevelError.h"
+#include "engine/level/LevelLoader.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -157,6 +158,82 @@ TEST_F(LevelLoaderTest, ErrorsNameFilePointerAndExpectation) {
     EXPECT_EQ(fx->engine().currentLevel(), "good");
     EXPECT_NE(fx->scene().find("/keep"), nullptr);
     EXPECT_EQ(fx->scene().objectCount(), 1u);
+  }
+}
+
+// Files that used to crash, hang or lose the error's place: each is refused with the file and the
+// pointer where it went wrong, and the scene that was there stays.
+TEST_F(LevelLoaderTest, HostileFilesAreRefusedNamingFileAndPointer) {
+  fx->load(R"({"objects": [{"name": "keep"}]})", "good");
+  otlak::test::writeFile(assets / "templates/BadT.json",
+                         R"({"name": "b", "components": [{"type": "MeshRenderer", "color": null}]})");
+  otlak::test::writeFile(assets / "templates/LoopA.json", R"({"name": "a", "children": [{"template": "LoopB"}]})");
+  otlak::test::writeFile(assets / "templates/LoopB.json", R"({"name": "b", "children": [{"template": "LoopA"}]})");
+  otlak::test::writeFile(assets / "templates/Outer.json", R"({"name": "o", "children": [{"template": "Gone"}]})");
+  std::string deep, comps;
+  for (int i = 0; i < 100; ++i) deep += R"({"name": "a", "children": [)";
+  deep += R"({"name": "leaf"})";
+  for (int i = 0; i < 100; ++i) deep += "]}";
+  for (int i = 0; i < 65; ++i) comps += std::string(i ? ", " : "") + R"({"type": "Holder"})";
+  struct Case {
+    std::string level;
+    std::string fragment;
+  };
+  const Case cases[] = {
+      // An error inside a template unwinds through the level without touching its pointer.
+      {R"({"objects": [{"template": "BadT", "name": "x"}]})",
+       "templates/BadT.json: /components/0/color: expected an array of 4 numbers, found null"},
+      {R"({"objects": [{"template": "LoopA", "name": "x"}]})",
+       "templates/LoopB.json: /children/0/template: template \"LoopA\" contains itself (LoopA -> LoopB -> LoopA)"},
+      {R"({"objects": [{"template": "Outer", "name": "x"}]})",
+       "templates/Outer.json: /children/0/template: no template named \"Gone\""},
+      {R"({"objects": [)" + deep + "]}", "nest deeper than 64 levels"},
+      {R"({"objects": [{"name": "a", "components": [)" + comps + "]}]}",
+       "bad.json: /objects/0/components/64: more than 64 components on one object"},
+      {R"({"objects": [{"name": "a", "position": [0, 1e999, 0]}]})",
+       "bad.json: /objects/0/position/1: number out of range"},
+      {R"({"objects": [{"name": "a", "scale": [1e39, 1, 1]}]})",
+       "bad.json: /objects/0/scale/0: expected a number within float range"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "Holder", "count": 18446744073709551615}]}]})",
+       "bad.json: /objects/0/components/0/count: expected a 32-bit integer"},
+      {R"({"objects": [{"name": "a", "ke\u0000y": 1}]})", R"(/objects/0/ke\x00y: unknown key "ke\x00y")"},
+      {"{\"objects\": [{\"name\": \"\xff\"}]}", "bad.json: /objects/0/name: not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    const std::string err = loadError(c.level);
+    EXPECT_NE(err.find(c.fragment), std::string::npos) << "got: " << err << "\nwanted: " << c.fragment;
+    EXPECT_EQ(fx->engine().currentLevel(), "good");
+    EXPECT_EQ(fx->scene().objectCount(), 1u);
+  }
+}
+
+// A pool that would clone itself is refused before it clones, or at the first nested clone, with the
+// chain of what was being cloned; a pool that asks for more than a level may hold stops at the limit.
+TEST_F(LevelLoaderTest, CloneCyclesAndRunawayPoolsAreRefused) {
+  otlak::test::writeFile(assets / "templates/SelfPool.json", R"({"name": "sp", "components": [{"type": "KobbelPool",
+    "templateSpawns": [{"name": "S", "template": "template:SelfPool", "preloadAmount": 2}]}]})");
+  otlak::test::writeFile(assets / "templates/Cube.json", R"({"name": "cube"})");
+  struct Case {
+    const char* level;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "p", "components": [{"type": "KobbelPool",
+         "templateSpawns": [{"name": "S", "template": "/p", "preloadAmount": 1}]}]}]})",
+       "item \"S\" clones /p, which holds the pool itself (/p -> S -> /p)"},
+      {R"({"objects": [{"name": "p", "children": [{"name": "kid", "components": [{"type": "KobbelPool",
+         "templateSpawns": [{"name": "S", "template": "/p", "preloadAmount": 1}]}]}]}]})",
+       "(/p/kid -> S -> /p)"},
+      {R"({"objects": [{"template": "SelfPool", "name": "x"}]})",
+       "cloning what is being cloned (template:SelfPool -> template:SelfPool)"},
+      {R"({"objects": [{"name": "pool", "components": [{"type": "KobbelPool",
+         "templateSpawns": [{"name": "C", "template": "template:Cube", "preloadAmount": 2000000000}]}]}]})",
+       "more than 20000 objects in the scene with this clone"},
+  };
+  for (const auto& c : cases) {
+    fx->load(c.level);
+    EXPECT_TRUE(fx->engine().log().contains(c.logged)) << c.logged;
+    EXPECT_LE(fx->scene().objectCount(), otlak::LevelLoader::kMaxObjects);
   }
 }
 

@@ -341,5 +341,59 @@ TEST_F(SqliteSettingsStoreTest, NanIsRefusedSoLaterCommitsStillWork) {
   EXPECT_EQ(store->getInt("Level", 0), 2);
 }
 
+// Saves that can be read but not written: play goes on from their values, the player is told, and
+// commits keep being retried; nothing is ever taken from the defaults while the file was readable.
+TEST_F(SqliteSettingsStoreTest, SavesThatReadButCannotBeWrittenKeepTheirValues) {
+  struct Case {
+    const char* name;
+    const char* sql;       // run on the saved file before the store opens it
+    bool holdLock;         // the statement's connection stays open (another process)
+    bool opensPersistent;  // false: memory only from the start
+  };
+  const Case cases[] = {
+      {"trigger refusing writes",
+       "CREATE TRIGGER no_ins BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'frozen'); END;"
+       "CREATE TRIGGER no_upd BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'frozen'); END;",
+       false, true},
+      {"extra NOT NULL column",
+       "ALTER TABLE settings RENAME TO old; CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, "
+       "value NOT NULL, owner TEXT NOT NULL); INSERT INTO settings SELECT key, type, value, 'x' FROM old; DROP TABLE old;",
+       false, true},
+      {"locked by another process", "PRAGMA journal_mode = DELETE; BEGIN IMMEDIATE;", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir.path());
+    log.clear();
+    {
+      auto first = open();
+      first->setInt("Level", 2);
+      first->setFloat("Otsayisi", 12.5f);
+    }
+    auto other = std::make_unique<RawDb>(file);
+    other->exec(c.sql);
+    if (!c.holdLock) other.reset();
+    {
+      auto store = open(SqliteSettingsDef{0.0});
+      EXPECT_EQ(store->getInt("Level", 1), 2);
+      EXPECT_EQ(store->getFloat("Otsayisi", 0.0f), 12.5f);
+      EXPECT_EQ(store->persistent(), c.opensPersistent);
+      if (!c.opensPersistent) {
+        EXPECT_TRUE(logHasError("playing from its 2 saved entries"));
+        EXPECT_NE(store->notice().find("cannot be saved"), std::string::npos);
+        continue;
+      }
+      EXPECT_EQ(store->notice(), "");
+      store->setInt("Money", 5);
+      for (int i = 0; i < 5; ++i) store->commitIfDue(i);
+      EXPECT_TRUE(store->dirty());
+      EXPECT_EQ(log.errorCount(), 1u) << "the failure is logged once, not per retry";
+      EXPECT_NE(store->notice().find("not being saved"), std::string::npos);
+    }
+    EXPECT_TRUE(logHasError("the final commit")) << "the exit commit's failure is logged";
+    EXPECT_TRUE(logHasError("1 unsaved changes are lost"));
+  }
+}
+
 }  // namespace
 }  // namespace otlak

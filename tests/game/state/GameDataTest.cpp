@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <variant>
 
+#include "game/economy/SahneScripts.h"
 #include "game/state/GameStateTestSupport.h"
+#include "game/state/Saturating.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -148,3 +152,77 @@ TEST(GameData, DumpSectionHoldsAll29ValuesByKey) {
 }
 
 }  // namespace
+
+// Hostile saves: what each loads as and what the log says, once, with the key. Values play could
+// not produce (a non-finite bag, a capacity of 0, a negative price) and entries of the other
+// numeric type load as the default; any other int, however large, loads as it stands.
+TEST(GameData, HostileSavedValuesAreSanitisedOnceAtLoad) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* key;
+    std::variant<std::int32_t, float> saved;
+    double loaded;
+    const char* logged;  // "" when nothing is said
+  };
+  const Case cases[] = {
+      {"Otsayisi", -kInf, 0.0, "saved \"Otsayisi\" holds -inf, outside"},
+      {"Sutsayisi", kInf, 0.0, "saved \"Sutsayisi\" holds inf"},
+      {"Cantalimit", 0, 60.0, "saved \"Cantalimit\" holds 0, outside 1 .. 2147483647; using the default 60"},
+      {"Cantafiyat", kMin, 60.0, "saved \"Cantafiyat\" holds -2147483648"},
+      {"Tirpanfiyat", -1, 140.0, "saved \"Tirpanfiyat\" holds -1"},
+      {"Money", 99.0f, 0.0, "saved \"Money\" is a float entry (99), not an int; using the default 0"},
+      {"Otsayisi", 7, 0.0, "saved \"Otsayisi\" is an int entry (7), not a float"},
+      {"Cantalimit", kMax, static_cast<double>(kMax), ""},
+      {"Hayvan1", kMin, static_cast<double>(kMin), ""},
+      {"Otsayisi", -0.5f, -0.5, ""},  // the bag may dip below 0 in play
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EngineFixture fx;
+    auto& s = fx.engine().settings();
+    if (const auto* i = std::get_if<std::int32_t>(&c.saved)) s.setInt(c.key, *i);
+    else s.setFloat(c.key, std::get<float>(c.saved));
+    fx.engine().log().clear();
+    GameData::reload();
+    for (const auto& [key, value] : allValues())
+      if (key == c.key) {
+        EXPECT_EQ(value, c.loaded);
+      }
+    fx.frames(3);
+    std::size_t lines = 0;
+    for (const auto& e : fx.engine().log().errors()) lines += e.find(c.key) != std::string::npos;
+    if (*c.logged) {
+      EXPECT_TRUE(fx.engine().log().contains(c.logged));
+      EXPECT_EQ(lines, 1u);
+    } else {
+      EXPECT_EQ(lines, 0u);
+    }
+    EXPECT_EQ(s.snapshot().size(), 1u) << "loading writes nothing back";
+  }
+}
+
+// Counters stop at the ends of the int range instead of wrapping into the save.
+TEST(GameData, UpgradesOnExtremeSavedCountersSaturate) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  EngineFixture fx;
+  auto& s = fx.engine().settings();
+  s.setInt("Money", kMax);
+  s.setInt("Cantalimit", kMax - 5);
+  s.setInt("Cantafiyat", kMax - 50);
+  s.setInt("Tirpanpower", kMax);
+  s.setInt("Tirpanfiyat", 10);
+  GameData::reload();
+  SahneScripts scripts;
+  scripts.cantaUpgrade();
+  EXPECT_EQ(GameData::Cantalimit, kMax);
+  EXPECT_EQ(GameData::Cantafiyat, kMax);
+  EXPECT_EQ(GameData::Money, 50);
+  EXPECT_EQ(s.getInt("Cantalimit", 0), kMax) << "the saved value is the saturated one";
+  scripts.tirpanUpgrade();
+  EXPECT_EQ(GameData::Tirpanpower, kMax);
+  EXPECT_EQ(GameData::Money, 40);
+  EXPECT_EQ(satAdd(std::numeric_limits<std::int32_t>::min(), -1), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(satSub(100, std::numeric_limits<std::int32_t>::min()), kMax);
+}

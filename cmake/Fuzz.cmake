@@ -1,0 +1,9 @@
+# libFuzzer targets (OTLAK_FUZZ=ON, clang): fuzz_level, fuzz_animator, fuzz_timeline, fuzz_settings,
+# each the engine and game with one entry point, under AddressSanitizer + UBSan. Run by tools/fuzz.
+foreach(target level animator timeline settings)
+  add_executable(fuzz_${target} tests/fuzz/FuzzMain.cpp tests/fuzz/FuzzTargets.cpp)
+  target_include_directories(fuzz_${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_compile_definitions(fuzz_${target} PRIVATE OTLAK_FUZZ_TARGET="${target}")
+  target_link_libraries(fuzz_${target} PRIVATE otlak_game otlak_engine)
+  target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+endforeach()
