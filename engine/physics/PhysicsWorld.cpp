@@ -279,6 +279,13 @@ struct PhysicsWorld::Impl {
     // a burst of pieces moves far every step, and the descent from the root was the largest single
     // cost of such a step. Bullet's incremental pass each step keeps the tree in shape.
     broadphase.m_sets[0].m_lkhd = 1;
+    // Leaves hold their objects' bounds as they are, with no margin (Bullet's is 5 cm, process-wide
+    // like the callbacks above), and every step drops the pairs whose leaves no longer meet
+    // (Bullet's 10% a step left separated pairs to the narrowphase for several steps). A margin
+    // saves re-inserting a moved leaf, but a burst's pieces fly close together: each centimetre
+    // of margin paired more of them than the saved re-inserts were worth.
+    gDbvtMargin = 0.0f;
+    broadphase.m_cupdates = 100;
   }
   ~Impl() { clearAll(); }
 
