@@ -11,6 +11,8 @@
 
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "app/autoplay/AutoplayBot.h"
+#include "app/autoplay/BotInput.h"
 #include "engine/Engine.h"
 #include "engine/sdk/Sdks.h"
 #include "platform/GameWindow.h"
@@ -28,9 +30,10 @@ struct PlayOptions {
   std::string level = "boot";
   std::uint64_t seed = 1;
   long long frames = 0;  // 0: until the window is closed
+  bool autoplay = false;  // the autoplay bot's finger instead of the mouse (measuring long sessions)
 };
 
-const char* kUsage = "otlak play [--size WxH] [--fullscreen] [--data-dir DIR] [--level NAME] [--seed N] [--frames N]";
+const char* kUsage = "otlak play [--size WxH] [--fullscreen] [--data-dir DIR] [--level NAME] [--seed N] [--frames N] [--autoplay]";
 
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a breakpoint) is one short frame
 constexpr int kMaxSide = 16384;
@@ -82,7 +85,11 @@ int play(const PlayOptions& o) {
   auto ownedCapture = std::make_unique<app::GlScreenCapture>(*engine, *renderer);
   app::GlScreenCapture* capture = ownedCapture.get();
   engine->setScreenCapture(std::move(ownedCapture));
-  engine->setInputSource(&window->input());
+  int fw = 0, fh = 0;
+  window->framebufferSize(fw, fh);
+  std::unique_ptr<autoplay::BotInput> finger;
+  if (o.autoplay) finger = std::make_unique<autoplay::BotInput>(Screen{std::max(fw, 1), std::max(fh, 1)});
+  engine->setInputSource(finger ? static_cast<InputSource*>(finger.get()) : &window->input());
   Engine* e = engine.get();
   window->onIconify = [e](bool iconified) {
     // Hidden like a phone app sent to the background: the SDK tells the game (which stops its
@@ -93,10 +100,10 @@ int play(const PlayOptions& o) {
       e->sdk().social->show();
     e->setPaused(iconified);
   };
-  int fw = 0, fh = 0;
-  window->framebufferSize(fw, fh);
   if (fw > 0 && fh > 0) engine->input().setScreen(Screen{fw, fh});
   if (!app::loadFirstLevel(*engine, o.level)) return 1;
+  std::unique_ptr<autoplay::AutoplayBot> bot;
+  if (finger) bot = std::make_unique<autoplay::AutoplayBot>(*engine, *finger, autoplay::BotDef{.seed = o.seed});
 
   // An interrupt closes the window like its close button, so the settings are committed.
   std::signal(SIGINT, requestStop);
@@ -118,6 +125,7 @@ int play(const PlayOptions& o) {
     const double dt = std::clamp(now - last, 0.0, kMaxFrameSeconds);
     last = now;
     engine->frame(static_cast<float>(dt));
+    if (bot) bot->think();
     window->framebufferSize(fw, fh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer->render(*engine, fw, fh);
@@ -125,8 +133,9 @@ int play(const PlayOptions& o) {
     window->swapBuffers();
     if (o.frames > 0 && ++frames >= o.frames) window->requestClose();
   }
-  // The engine first (it commits the settings and drops the capture that points at the renderer),
+  // The bot and the engine first (it commits the settings and drops the capture that points at the renderer),
   // then the GL objects while the context lives, then the window.
+  bot.reset();
   engine.reset();
   renderer.reset();
   window.reset();
@@ -150,5 +159,6 @@ OTLAK_APP_COMMAND(setupPlay) {
   cmd->add_option("--level", opts->level, "Level to start with (default boot)");
   cmd->add_option("--seed", opts->seed, "Random seed (default 1)")->check(otlak::app::seedNumber);
   cmd->add_option("--frames", opts->frames, "Close the window after N frames (tests)")->check(otlak::app::wholeNumber);
+  cmd->add_flag("--autoplay", opts->autoplay, "Let the autoplay bot play instead of the mouse");
   cmd->callback([opts, &exitCode] { exitCode = play(*opts); });
 }
