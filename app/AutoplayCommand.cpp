@@ -28,6 +28,7 @@ struct AutoplayOptions {
   std::string dump;
   std::string trace;
   bool quiet = false;
+  bool hints = false;  // show the first-run hints while the bot plays
   bool verbose = false;
   std::string captureDir;      // pictures of the play, drawn offscreen
   double captureEvery = 60.0;  // game seconds between two pictures
@@ -35,7 +36,7 @@ struct AutoplayOptions {
 
 const char* kUsage =
     "otlak autoplay [--data-dir DIR] [--seed N] [--until level2|level1-again] [--max-game-minutes M] "
-    "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--capture-dir DIR [--capture-every S]]";
+    "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--hints] [--capture-dir DIR [--capture-every S]]";
 
 int runAutoplay(const AutoplayOptions& o) {
   using namespace otlak;
@@ -51,6 +52,7 @@ int runAutoplay(const AutoplayOptions& o) {
   int failed = 0;
   auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
   if (!engine) return failed;
+  engine->setHintsShown(o.hints);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
   if (!o.trace.empty()) {
     trace.reset(std::fopen(o.trace.c_str(), "w"));
@@ -114,6 +116,7 @@ OTLAK_APP_COMMAND(setupAutoplay) {
   cmd->add_option("--dump", opts->dump, "Write the final state as JSON here");
   cmd->add_option("--trace", opts->trace, "Write the saved values after every frame here");
   cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
+  cmd->add_flag("--hints", opts->hints, "Show the first-run hints (and log them) while the bot plays");
   cmd->add_flag("--verbose", opts->verbose, "Print every job the bot takes up");
   cmd->add_option("--capture-dir", opts->captureDir, "Draw the play offscreen now and then into this folder");
   cmd->add_option("--capture-every", opts->captureEvery, "Game seconds between two pictures (default 60)")

@@ -37,13 +37,14 @@ struct RunOptions {
   std::string dump;
   std::optional<std::string> dataDir;
   bool quiet = false;
+  bool hints = false;  // draw the first-run hints, as the window does
   std::string capture;                   // PNG of one frame, drawn offscreen
   std::optional<long long> captureFrame;  // after this many frames; default: the last
 };
 
 const char* kUsage =
     "otlak run --level NAME --frames N [--dt S] [--seed N] [--input timeline.json] [--dump out.json] "
-    "[--data-dir DIR] [--capture out.png [--capture-frame N]]";
+    "[--data-dir DIR] [--hints] [--capture out.png [--capture-frame N]]";
 
 int runHeadless(const RunOptions& o) {
   using namespace otlak;
@@ -71,6 +72,7 @@ int runHeadless(const RunOptions& o) {
   }
   int failed = 0;
   auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
+  if (engine) engine->setHintsShown(o.hints);
   if (!engine) return failed;
   if (timeline.hasScreen()) engine->input().setScreen(timeline.screen());
   engine->setInputSource(&timeline);
@@ -116,6 +118,7 @@ OTLAK_APP_COMMAND(setupRun) {
   cmd->add_option("--dump", opts->dump, "Write the final state as JSON here");
   cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings and screenshots");
   cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
+  cmd->add_flag("--hints", opts->hints, "Show the first-run hints and keep their progress, as the window does");
   cmd->add_option("--capture", opts->capture, "Draw one frame offscreen and write it to this PNG");
   cmd->add_option("--capture-frame", opts->captureFrame, "Frame to draw for --capture (default: the last)")
       ->check(otlak::app::wholeNumber);

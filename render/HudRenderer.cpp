@@ -17,7 +17,7 @@ namespace {
 // Baked sizes: text at any size is drawn from the next larger one, so it is scaled down, not up.
 constexpr float kBakedSizes[] = {20.0f, 40.0f, 80.0f};
 // Basic Latin, Latin-1 and Latin Extended-A (Turkish letters), dashes, quotes, ellipsis.
-const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2013, 0x2026, 0};
+const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2013, 0x2026, 0x2190, 0x2199, 0};
 
 ImU32 toColor(Vec4 c) {
   auto b = [](float v) { return static_cast<int>(std::lround(clamp01(v) * 255.0f)); };
