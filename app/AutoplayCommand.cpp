@@ -52,7 +52,7 @@ int runAutoplay(const AutoplayOptions& o) {
   int failed = 0;
   auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
   if (!engine) return failed;
-  engine->setHintsShown(o.hints);
+  engine->setOverlaysShown(o.hints);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
   if (!o.trace.empty()) {
     trace.reset(std::fopen(o.trace.c_str(), "w"));

@@ -72,7 +72,7 @@ int runHeadless(const RunOptions& o) {
   }
   int failed = 0;
   auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
-  if (engine) engine->setHintsShown(o.hints);
+  if (engine) engine->setOverlaysShown(o.hints);
   if (!engine) return failed;
   if (timeline.hasScreen()) engine->input().setScreen(timeline.screen());
   engine->setInputSource(&timeline);

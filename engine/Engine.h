@@ -69,10 +69,10 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   SettingsStore& settings() { return *settings_; }
   void setSettings(std::unique_ptr<SettingsStore> store);  // commits and replaces the old one
-  // First-run hints draw and remember their progress only when shown: the window and the browser
-  // show them, headless runs only when asked, so scripted runs stay as they were.
-  bool hintsShown() const { return hintsShown_; }
-  void setHintsShown(bool shown) { hintsShown_ = shown; }
+  // The player-facing overlays (first-run hints, feedback pops) run only when shown: the window and
+  // the browser show them, headless runs only when asked, so scripted runs stay as they were.
+  bool overlaysShown() const { return overlaysShown_; }
+  void setOverlaysShown(bool shown) { overlaysShown_ = shown; }
   PhysicsWorld& physics() { return *physics_; }
   AnimationSystem& animation() { return *animation_; }
   Gui& gui() { return *gui_; }
@@ -153,7 +153,7 @@ class Engine {
   std::string noticeText_;
   double noticeUntil_ = 0.0;
   bool paused_ = false;
-  bool hintsShown_ = false;
+  bool overlaysShown_ = false;
   std::vector<std::pair<std::string, std::function<nlohmann::json()>>> dumpSections_;
 };
 

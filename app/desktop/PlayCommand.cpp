@@ -67,7 +67,7 @@ int play(const PlayOptions& o) {
   int failed = 0;
   auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, true, false}, kUsage, failed);
   if (!engine) return failed;
-  engine->setHintsShown(true);  // a player's window: teach the first minute
+  engine->setOverlaysShown(true);  // a player's window: teach the first minute
   std::string error;
   auto window = platform::GameWindow::open(def, error);
   if (!window) {

@@ -76,7 +76,7 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   ed.dataDir = def.storageDir;
   app->engine_ = std::make_unique<Engine>(std::move(ed));
   Engine& engine = *app->engine_;
-  engine.setHintsShown(true);  // a player's browser: teach the first minute
+  engine.setOverlaysShown(true);  // a player's browser: teach the first minute
   engine.log().info("web: " + app->glDescription_);
   mark("engine");
 

@@ -83,7 +83,7 @@ const char* FirstRunHints::keyOf(Step s) {
 
 void FirstRunHints::start() {
   for (const auto& r : {hand, edge, arrow, marker}) show(r, false);
-  if (!engine().hintsShown()) return;
+  if (!engine().overlaysShown()) return;
   for (int s = 0; s < kSteps; ++s) retired_[s] = engine().settings().getInt(keyOf(static_cast<Step>(s)), 0) != 0;
 }
 
@@ -150,7 +150,7 @@ int FirstRunHints::due(Vec3& target) const {
 }
 
 void FirstRunHints::update() {
-  if (!engine().hintsShown()) return;
+  if (!engine().overlaysShown()) return;
   observe();
   Vec3 target(0.0f);
   const int step = due(target);

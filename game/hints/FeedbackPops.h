@@ -1,0 +1,50 @@
+#pragma once
+// Feedback for what the player earns: a floating "+N" at each sale (over the sell car), catch (over
+// the farmer) and claimed reward (at the money counter); a coin flying from the sell car to the
+// money counter per sale, the counter bouncing as it lands; a short burst of stars on an upgrade
+// and on a claim; and a gentle pulse of a zone's marking while the farmer stands in it.
+//
+// Runs only while the engine shows overlays. It watches the saved values, moves its own widgets
+// (images and labels from fixed pools, no buttons) and never writes game state.
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+class FeedbackPops : public otlak::Behaviour {
+ public:
+  // ---- editor ----
+  std::vector<otlak::ObjectRef> pops;   // HUD labels for "+N"
+  std::vector<otlak::ObjectRef> coins;  // HUD coin images
+  std::vector<otlak::ObjectRef> stars;  // HUD star images for the bursts
+  otlak::ObjectRef counter;             // HUD: the money counter that coins fly to and that bounces
+
+  void start() override;
+  void update() override;
+
+  int livePops() const;  // "+N" labels on screen now
+
+ private:
+  struct Flight {
+    otlak::ObjectRef widget;
+    otlak::Vec2 from{0.0f}, to{0.0f};  // canvas units
+    float age = 0.0f, life = 1.0f;
+    bool coin = false;
+  };
+  void popAt(otlak::Vec2 at, const std::string& text);
+  void coinFrom(otlak::Vec2 at);
+  void burstAt(otlak::Vec2 at);
+  bool worldToCanvas(otlak::Vec3 world, otlak::Vec2& out) const;
+  otlak::Vec2 counterCentre() const;
+  void pulseZones();
+  Flight* take(std::vector<otlak::ObjectRef>& pool, bool coin);
+
+  std::vector<Flight> flights_;
+  bool primed_ = false;
+  int lastSold_ = 0, lastMoney_ = 0, lastClaimed_ = 0, lastCapacity_ = 0, lastPower_ = 0;
+  float lastCaught_ = 0.0f;
+  float bounce_ = 0.0f;  // seconds left of the counter's bounce
+  otlak::Vec2 counterSize_{0.0f};
+};
