@@ -12,12 +12,13 @@ namespace otlak::render {
 
 namespace {
 
-constexpr float kMinHeight = 1.0f;     // flatter objects (ground, markings) cast nothing
-constexpr float kMaxHalfExtent = 20.0f;  // longer ones are fences, pens, buildings: no blob suits them
-constexpr float kShadowFade = 8.0f;    // height over the ground at which an object's blob is gone
+constexpr float kMinHeight = 1.0f;  // flatter objects (ground, markings) cast nothing
+constexpr float kMaxHalfExtent =
+    20.0f;                           // longer ones are fences, pens, buildings: no blob suits them
+constexpr float kShadowFade = 8.0f;  // height over the ground at which an object's blob is gone
 constexpr float kStrength = 0.45f;
-constexpr float kFadeAbove = 3.0f;     // parts starting lower than this never fade (fences, pens)
-constexpr float kFadeMargin = 1.0f;    // the sight line is this thick
+constexpr float kFadeAbove = 3.0f;   // parts starting lower than this never fade (fences, pens)
+constexpr float kFadeMargin = 1.0f;  // the sight line is this thick
 
 std::uint64_t idOf(const GameObject& o) {
   const Handle h = o.handle();
@@ -31,7 +32,8 @@ bool standsAlone(const GameObject& o) {
 // World box of a unit mesh under `model`.
 void boundsOf(const Mat4& model, Vec3& lo, Vec3& hi) {
   const Vec3 c(model[3]);
-  const Vec3 h = 0.5f * (glm::abs(Vec3(model[0])) + glm::abs(Vec3(model[1])) + glm::abs(Vec3(model[2])));
+  const Vec3 h =
+      0.5f * (glm::abs(Vec3(model[0])) + glm::abs(Vec3(model[1])) + glm::abs(Vec3(model[2])));
   lo = c - h;
   hi = c + h;
 }
@@ -110,7 +112,8 @@ void ObjectShadows::fadeOccluders(RenderScene& scene, std::uint64_t keep, Vec3 e
     Vec3 lo, hi;
     boundsOf(m.model, lo, hi);
     if (lo.y - scene.groundHeight < kFadeAbove) continue;
-    if (segmentHits(eye, target, lo - Vec3(kFadeMargin), hi + Vec3(kFadeMargin))) m.color.w = kFadedAlpha;
+    if (segmentHits(eye, target, lo - Vec3(kFadeMargin), hi + Vec3(kFadeMargin)))
+      m.color.w = kFadedAlpha;
   }
 }
 

@@ -35,9 +35,13 @@ constexpr float kPopLife = 0.9f, kPopRise = 130.0f;  // seconds, canvas units
 constexpr float kCoinLife = 0.6f;
 constexpr float kStarLife = 0.55f, kStarReach = 170.0f;
 constexpr float kBounce = 0.25f;  // seconds of the counter's bounce
-constexpr float kZoneFill = 0.3f, kZonePulse = 0.3f;  // a marking's fill alpha, and how much it swells
+constexpr float kZoneFill = 0.3f,
+                kZonePulse = 0.3f;  // a marking's fill alpha, and how much it swells
 
-int claimed() { return GameData::Odul1alindi.value() + GameData::Odul2alindi.value() + GameData::Odul3alindi.value(); }
+int claimed() {
+  return GameData::Odul1alindi.value() + GameData::Odul2alindi.value() +
+         GameData::Odul3alindi.value();
+}
 
 otlak::RectTransform* rectOf(const otlak::ObjectRef& r) {
   GameObject* o = r.get();
@@ -57,7 +61,8 @@ std::string amount(float v) {
   return buf;
 }
 
-const char* kZones[] = {"/sellArea", "/upgradeArea", "/pen1/feedArea", "/pen2/feedArea", "/pen3/feedArea", "/pen4/feedArea"};
+const char* kZones[] = {"/sellArea",      "/upgradeArea",   "/pen1/feedArea",
+                        "/pen2/feedArea", "/pen3/feedArea", "/pen4/feedArea"};
 
 }  // namespace
 
@@ -136,11 +141,13 @@ void FeedbackPops::update() {
     const GameObject* car = scene().find("/sellcar");
     const GameObject* farmer = scene().find("/farmer");
     Vec2 at;
-    if (sold > lastSold_ && car && worldToCanvas(car->transform().position() + Vec3(0.0f, 14.0f, 0.0f), at)) {
+    if (sold > lastSold_ && car &&
+        worldToCanvas(car->transform().position() + Vec3(0.0f, 14.0f, 0.0f), at)) {
       popAt(at, "+" + std::to_string(5 * (sold - lastSold_)));
       coinFrom(at);
     }
-    if (caught > lastCaught_ && farmer && worldToCanvas(farmer->transform().position() + Vec3(0.0f, 12.0f, 0.0f), at))
+    if (caught > lastCaught_ && farmer &&
+        worldToCanvas(farmer->transform().position() + Vec3(0.0f, 12.0f, 0.0f), at))
       popAt(at, amount(caught - lastCaught_));
     if (done > lastClaimed_) {
       const Vec2 c = counterCentre();
@@ -152,7 +159,8 @@ void FeedbackPops::update() {
       burstAt(at);
   }
   primed_ = true;
-  lastSold_ = sold, lastMoney_ = money, lastClaimed_ = done, lastCapacity_ = capacity, lastPower_ = power;
+  lastSold_ = sold, lastMoney_ = money, lastClaimed_ = done, lastCapacity_ = capacity,
+  lastPower_ = power;
   lastCaught_ = caught;
 
   const float dt = deltaTime();
@@ -200,7 +208,9 @@ void FeedbackPops::pulseZones() {
     auto* mesh = fill ? fill->getComponent<otlak::MeshRenderer>() : nullptr;
     if (!box || !mesh) continue;
     const Vec3 c = zone->transform().position();
-    const bool inside = std::fabs(f.x - c.x) <= box->size.x * 0.5f && std::fabs(f.z - c.z) <= box->size.z * 0.5f;
-    mesh->color.w = inside ? kZoneFill + kZonePulse * (0.5f + 0.5f * std::sin(t * 5.0f)) : kZoneFill;
+    const bool inside =
+        std::fabs(f.x - c.x) <= box->size.x * 0.5f && std::fabs(f.z - c.z) <= box->size.z * 0.5f;
+    mesh->color.w =
+        inside ? kZoneFill + kZonePulse * (0.5f + 0.5f * std::sin(t * 5.0f)) : kZoneFill;
   }
 }

@@ -33,25 +33,33 @@ OTLAK_REGISTER(registerFirstRunHints) {
 
 namespace {
 
-constexpr float kArrowAhead = 16.0f;   // the ground arrow's distance ahead of the farmer
-constexpr float kArrived = 24.0f;      // nearer than this the ground arrow gives way to the marker
-constexpr float kEdgeMargin = 48.0f;   // canvas units between the edge pointer and the screen edge
+constexpr float kArrowAhead = 16.0f;  // the ground arrow's distance ahead of the farmer
+constexpr float kArrived = 24.0f;     // nearer than this the ground arrow gives way to the marker
+constexpr float kEdgeMargin = 48.0f;  // canvas units between the edge pointer and the screen edge
 
 int feedOf(int pen) {
   switch (pen) {
-    case 1: return GameData::Hayvan1.value();
-    case 2: return GameData::Hayvan2.value();
-    case 3: return GameData::Hayvan3.value();
-    default: return GameData::Hayvan4.value();
+    case 1:
+      return GameData::Hayvan1.value();
+    case 2:
+      return GameData::Hayvan2.value();
+    case 3:
+      return GameData::Hayvan3.value();
+    default:
+      return GameData::Hayvan4.value();
   }
 }
 
 int milkOf(int pen) {
   switch (pen) {
-    case 1: return GameData::Sut1.value();
-    case 2: return GameData::Sut2.value();
-    case 3: return GameData::Sut3.value();
-    default: return GameData::Sut4.value();
+    case 1:
+      return GameData::Sut1.value();
+    case 2:
+      return GameData::Sut2.value();
+    case 3:
+      return GameData::Sut3.value();
+    default:
+      return GameData::Sut4.value();
   }
 }
 
@@ -63,7 +71,8 @@ void show(const otlak::ObjectRef& r, bool on) {
 
 // The eight arrows of the font, by the direction's angle on screen (0 = right, counter-clockwise).
 const char* glyphFor(float radians) {
-  static const char* kGlyphs[8] = {"\u2192", "\u2197", "\u2191", "\u2196", "\u2190", "\u2199", "\u2193", "\u2198"};
+  static const char* kGlyphs[8] = {"\u2192", "\u2197", "\u2191", "\u2196",
+                                   "\u2190", "\u2199", "\u2193", "\u2198"};
   const float turn = radians / (2.0f * 3.14159265f);
   const int i = static_cast<int>(std::floor(turn * 8.0f + 0.5f));
   return kGlyphs[((i % 8) + 8) % 8];
@@ -72,19 +81,22 @@ const char* glyphFor(float radians) {
 }  // namespace
 
 const char* FirstRunHints::nameOf(Step s) {
-  static const char* kNames[kSteps] = {"drag", "gather", "feed", "collect", "sell", "shop", "way out"};
+  static const char* kNames[kSteps] = {"drag", "gather", "feed",   "collect",
+                                       "sell", "shop",   "way out"};
   return kNames[s];
 }
 
 const char* FirstRunHints::keyOf(Step s) {
-  static const char* kKeys[kSteps] = {"HintDrag", "HintGather", "HintFeed", "HintCollect", "HintSell", "HintShop", "HintWayOut"};
+  static const char* kKeys[kSteps] = {"HintDrag", "HintGather", "HintFeed",  "HintCollect",
+                                      "HintSell", "HintShop",   "HintWayOut"};
   return kKeys[s];
 }
 
 void FirstRunHints::start() {
   for (const auto& r : {hand, edge, arrow, marker}) show(r, false);
   if (!engine().overlaysShown()) return;
-  for (int s = 0; s < kSteps; ++s) retired_[s] = engine().settings().getInt(keyOf(static_cast<Step>(s)), 0) != 0;
+  for (int s = 0; s < kSteps; ++s)
+    retired_[s] = engine().settings().getInt(keyOf(static_cast<Step>(s)), 0) != 0;
 }
 
 void FirstRunHints::retire(Step s) {
@@ -126,15 +138,22 @@ int FirstRunHints::due(Vec3& target) const {
     return true;
   };
   const GameObject* way = scene().find("/nextArea");
-  if (!retired_[WayOut] && way && way->activeInHierarchy() && at("/nextArea", target)) return WayOut;
-  if (!retired_[Sell] && GameData::Sutsayisi.value() >= 1.0f && at("/sellArea", target)) return Sell;
+  if (!retired_[WayOut] && way && way->activeInHierarchy() && at("/nextArea", target))
+    return WayOut;
+  if (!retired_[Sell] && GameData::Sutsayisi.value() >= 1.0f && at("/sellArea", target))
+    return Sell;
   if (!retired_[Collect])
     for (int p = 1; p <= 4; ++p)
-      if (feedOf(p) <= 0 && milkOf(p) >= 1 && at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target)) return Collect;
-  if (!retired_[Shop] && GameData::Money.value() >= GameData::Cantafiyat.value() && at("/upgradeArea", target)) return Shop;
+      if (feedOf(p) <= 0 && milkOf(p) >= 1 &&
+          at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target))
+        return Collect;
+  if (!retired_[Shop] && GameData::Money.value() >= GameData::Cantafiyat.value() &&
+      at("/upgradeArea", target))
+    return Shop;
   if (!retired_[Feed] && GameData::Otsayisi.value() >= 1.0f)
     for (int p = 1; p <= 4; ++p)
-      if (feedOf(p) > 0 && at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target)) return Feed;
+      if (feedOf(p) > 0 && at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target))
+        return Feed;
   if (!retired_[Gather] && GameData::Otsayisi.value() < 1.0f) {
     float best = 1e30f;
     auto consider = [&](const GameObject& o) {
@@ -167,7 +186,8 @@ void FirstRunHints::place(int step, Vec3 target) {
   if (step == Drag) {
     // The finger slides out and back, like a drag on the screen.
     if (GameObject* f = finger.get())
-      if (auto* rt = f->getComponent<otlak::RectTransform>()) rt->offset.x = 110.0f * std::sin(t * 2.4f);
+      if (auto* rt = f->getComponent<otlak::RectTransform>())
+        rt->offset.x = 110.0f * std::sin(t * 2.4f);
   }
   const bool pointing = step > Drag;
   const GameObject* farmer = scene().find("/farmer");
@@ -180,11 +200,13 @@ void FirstRunHints::place(int step, Vec3 target) {
   to.y = 0.0f;
   const float dist = glm::length(to);
   show(marker, true);
-  if (GameObject* m = marker.get()) m->transform().setPosition(target + Vec3(0.0f, 16.0f + 2.5f * std::sin(t * 3.0f), 0.0f));
+  if (GameObject* m = marker.get())
+    m->transform().setPosition(target + Vec3(0.0f, 16.0f + 2.5f * std::sin(t * 3.0f), 0.0f));
   show(arrow, dist > kArrived);
   if (GameObject* a = arrow.get(); a && dist > kArrived) {
     const Vec3 dir = to / dist;
-    a->transform().setPosition(Vec3(here.x, 0.0f, here.z) + dir * (kArrowAhead + 1.5f * std::sin(t * 4.0f)));
+    a->transform().setPosition(Vec3(here.x, 0.0f, here.z) +
+                               dir * (kArrowAhead + 1.5f * std::sin(t * 4.0f)));
     a->transform().setEulerAngles(Vec3(0.0f, glm::degrees(std::atan2(dir.x, dir.z)), 0.0f));
   }
   // Off screen: a pointer at the edge, on the line from the screen's middle towards the target.
@@ -203,14 +225,16 @@ void FirstRunHints::place(int step, Vec3 target) {
       if (glm::length(d) < 1e-3f) d = Vec2(0.0f, -1.0f);
       const float s = canvas->scaleFactor(screen);
       const float m = kEdgeMargin * s;
-      const float k = std::min((W * 0.5f - m) / std::max(std::fabs(d.x), 1e-3f), (H * 0.5f - m) / std::max(std::fabs(d.y), 1e-3f));
+      const float k = std::min((W * 0.5f - m) / std::max(std::fabs(d.x), 1e-3f),
+                               (H * 0.5f - m) / std::max(std::fabs(d.y), 1e-3f));
       const Vec2 at = Vec2(W * 0.5f, H * 0.5f) + d * k;
       if (auto* rt = e->getComponent<otlak::RectTransform>()) {
         rt->anchorMin = rt->anchorMax = Vec2(0.0f, 0.0f);
         rt->offset = at / s;
       }
       if (GameObject* g = edgeGlyph.get())
-        if (auto* text = g->getComponent<otlak::Text>()) text->setText(glyphFor(std::atan2(d.y, d.x)));
+        if (auto* text = g->getComponent<otlak::Text>())
+          text->setText(glyphFor(std::atan2(d.y, d.x)));
     }
   }
   show(edge, offScreen);

@@ -25,12 +25,12 @@ class FirstRunHints : public otlak::Behaviour {
   static const char* keyOf(Step s);   // its settings key, "HintDrag" ...
 
   // ---- editor ----
-  otlak::ObjectRef hand;     // HUD: the finger and its "drag to move" label
-  otlak::ObjectRef finger;   // HUD: the moving finger inside `hand`
-  otlak::ObjectRef edge;     // HUD: the pointer at the screen's edge while the target is off screen
+  otlak::ObjectRef hand;    // HUD: the finger and its "drag to move" label
+  otlak::ObjectRef finger;  // HUD: the moving finger inside `hand`
+  otlak::ObjectRef edge;    // HUD: the pointer at the screen's edge while the target is off screen
   otlak::ObjectRef edgeGlyph;  // HUD: the arrow glyph (a Text) inside `edge`
-  otlak::ObjectRef arrow;    // world: the arrow on the ground ahead of the farmer
-  otlak::ObjectRef marker;   // world: bobs above the target
+  otlak::ObjectRef arrow;      // world: the arrow on the ground ahead of the farmer
+  otlak::ObjectRef marker;     // world: bobs above the target
 
   void start() override;   // reads which hints are retired; hides every marker
   void update() override;  // retires what was done, picks the hint due, places the markers

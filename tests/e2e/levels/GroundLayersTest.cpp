@@ -1,6 +1,6 @@
-// The flat pieces that lie on the ground of a farm (fields, paths, pads, pen floors, markings) never
-// share a top face with a piece they overlap: two coplanar faces flicker in stripes as the camera
-// moves, because the depth buffer cannot order them.
+// The flat pieces that lie on the ground of a farm (fields, paths, pads, pen floors, markings)
+// never share a top face with a piece they overlap: two coplanar faces flicker in stripes as the
+// camera moves, because the depth buffer cannot order them.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,9 @@
 namespace otlak {
 namespace {
 
-constexpr float kFlat = 0.5f;        // thinner than this and starting this near the ground: a ground piece
-constexpr float kMinGap = 0.015f;    // tops closer than this fight at the far end of the view
+constexpr float kFlat =
+    0.5f;  // thinner than this and starting this near the ground: a ground piece
+constexpr float kMinGap = 0.015f;     // tops closer than this fight at the far end of the view
 constexpr float kMinOverlap = 0.05f;  // shared edges are not overlaps
 
 struct Piece {
@@ -33,7 +34,8 @@ std::vector<Piece> groundPieces(Scene& scene) {
   std::vector<Piece> out;
   for (MeshRenderer* r : scene.findObjectsOfType<MeshRenderer>()) {
     if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
-    const Mat4 m = r->transform().localToWorldMatrix() * glm::translate(Mat4(1.0f), r->meshOffset()) *
+    const Mat4 m = r->transform().localToWorldMatrix() *
+                   glm::translate(Mat4(1.0f), r->meshOffset()) *
                    glm::scale(Mat4(1.0f), r->meshScale());
     Vec3 lo(1e9f), hi(-1e9f);
     for (int i = 0; i < 8; ++i) {
@@ -42,7 +44,8 @@ std::vector<Piece> groundPieces(Scene& scene) {
       lo = glm::min(lo, w);
       hi = glm::max(hi, w);
     }
-    if (hi.y - lo.y < kFlat && lo.y < kFlat && hi.y > -kFlat) out.push_back({r->gameObject().path(), lo, hi});
+    if (hi.y - lo.y < kFlat && lo.y < kFlat && hi.y > -kFlat)
+      out.push_back({r->gameObject().path(), lo, hi});
   }
   return out;
 }
@@ -86,7 +89,8 @@ TEST_P(FarmGroundLayers, NoTwoOverlappingGroundPiecesShareATopFace) {
   test::EngineFixture fx;
   fx.engine().loadLevelNow(GetParam());
   fx.frames(2);
-  ASSERT_EQ(fx.engine().log().errorCount(), 0u) << ::testing::PrintToString(fx.engine().log().errors());
+  ASSERT_EQ(fx.engine().log().errorCount(), 0u)
+      << ::testing::PrintToString(fx.engine().log().errors());
   ASSERT_GT(groundPieces(fx.scene()).size(), 10u);
   EXPECT_EQ(coplanarPairs(fx.scene()), std::vector<std::string>{});
 }

@@ -27,7 +27,8 @@ std::vector<std::string> hintLog(const std::filesystem::path& dump) {
   const nlohmann::json d = nlohmann::json::parse(readFile(dump));
   std::vector<std::string> out;
   for (const auto& e : d.at("log"))
-    if (e.at("text").get<std::string>().rfind("hint", 0) == 0) out.push_back(e.at("text").get<std::string>());
+    if (e.at("text").get<std::string>().rfind("hint", 0) == 0)
+      out.push_back(e.at("text").get<std::string>());
   return out;
 }
 
@@ -45,15 +46,17 @@ std::ptrdiff_t indexOf(const std::vector<std::string>& lines, const std::string&
 
 TEST(FirstRunHints, ABotPlaythroughMeetsEachHintWhenDueAndRetiresItAfterItsAction) {
   TempDir dir;
-  const CommandResult r = runOtlak("autoplay --quiet --hints --seed 2 --until level2 --max-game-minutes 20 --data-dir " +
-                                   quoted(dir / "data") + " --dump " + quoted(dir / "dump.json"));
+  const CommandResult r = runOtlak(
+      "autoplay --quiet --hints --seed 2 --until level2 --max-game-minutes 20 --data-dir " +
+      quoted(dir / "data") + " --dump " + quoted(dir / "dump.json"));
   ASSERT_EQ(r.code, 0) << r.output;
   const std::vector<std::string> lines = hintLog(dir / "dump.json");
 
   for (int s = 0; s < FirstRunHints::kSteps; ++s) {
     const std::string name = FirstRunHints::nameOf(static_cast<FirstRunHints::Step>(s));
     SCOPED_TRACE(name);
-    const std::ptrdiff_t shown = indexOf(lines, "hint: " + name), retired = indexOf(lines, "hint retired: " + name);
+    const std::ptrdiff_t shown = indexOf(lines, "hint: " + name),
+                         retired = indexOf(lines, "hint retired: " + name);
     ASSERT_GE(retired, 0) << "the bot does everything once in level 1";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "hint retired: " + name), 1);
     // Shown before it was done, and never again after.
@@ -65,21 +68,25 @@ TEST(FirstRunHints, ABotPlaythroughMeetsEachHintWhenDueAndRetiresItAfterItsActio
   // What a new player meets first, in order: the hand, then grass or a tree, then the pen.
   ASSERT_GE(lines.size(), 6u);
   EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 6),
-              ::testing::ElementsAre("hint: drag", "hint retired: drag", "hint: gather", "hint retired: gather", "hint: feed",
-                                     "hint retired: feed"));
-  for (const char* later : {"hint: sell", "hint: way out"}) EXPECT_GE(indexOf(lines, later), 0) << later;
+              ::testing::ElementsAre("hint: drag", "hint retired: drag", "hint: gather",
+                                     "hint retired: gather", "hint: feed", "hint retired: feed"));
+  for (const char* later : {"hint: sell", "hint: way out"})
+    EXPECT_GE(indexOf(lines, later), 0) << later;
 
   // Saved under their own keys, beside the game's values.
   {
     Log log;
     log.setEcho(false);
-    auto store = SqliteSettingsStore::open(dir / "data" / std::string(SqliteSettingsStore::kFileName), log);
+    auto store =
+        SqliteSettingsStore::open(dir / "data" / std::string(SqliteSettingsStore::kFileName), log);
     for (int s = 0; s < FirstRunHints::kSteps; ++s)
-      EXPECT_EQ(store->getInt(FirstRunHints::keyOf(static_cast<FirstRunHints::Step>(s)), 0), 1) << s;
+      EXPECT_EQ(store->getInt(FirstRunHints::keyOf(static_cast<FirstRunHints::Step>(s)), 0), 1)
+          << s;
   }
   // A later session with hints shows none of them again.
-  const CommandResult again = runOtlak("run --quiet --hints --level level2 --frames 120 --data-dir " + quoted(dir / "data") +
-                                       " --dump " + quoted(dir / "again.json"));
+  const CommandResult again =
+      runOtlak("run --quiet --hints --level level2 --frames 120 --data-dir " +
+               quoted(dir / "data") + " --dump " + quoted(dir / "again.json"));
   ASSERT_EQ(again.code, 0) << again.output;
   EXPECT_EQ(hintLog(dir / "again.json"), std::vector<std::string>{});
   EXPECT_FALSE(activeIn(dir / "again.json", "/HUD/hints/hand"));
@@ -87,18 +94,21 @@ TEST(FirstRunHints, ABotPlaythroughMeetsEachHintWhenDueAndRetiresItAfterItsActio
 
 TEST(FirstRunHints, HeadlessRunsShowAndSaveThemOnlyWhenAsked) {
   TempDir dir;
-  const CommandResult plain = runOtlak("run --quiet --level level1 --frames 30 --data-dir " + quoted(dir / "plain") + " --dump " +
-                                       quoted(dir / "plain.json"));
+  const CommandResult plain =
+      runOtlak("run --quiet --level level1 --frames 30 --data-dir " + quoted(dir / "plain") +
+               " --dump " + quoted(dir / "plain.json"));
   ASSERT_EQ(plain.code, 0) << plain.output;
   EXPECT_EQ(hintLog(dir / "plain.json"), std::vector<std::string>{});
   EXPECT_FALSE(activeIn(dir / "plain.json", "/HUD/hints/hand"));
 
-  const CommandResult asked = runOtlak("run --quiet --hints --level level1 --frames 30 --data-dir " + quoted(dir / "asked") +
-                                       " --dump " + quoted(dir / "asked.json"));
+  const CommandResult asked =
+      runOtlak("run --quiet --hints --level level1 --frames 30 --data-dir " +
+               quoted(dir / "asked") + " --dump " + quoted(dir / "asked.json"));
   ASSERT_EQ(asked.code, 0) << asked.output;
   EXPECT_EQ(hintLog(dir / "asked.json"), std::vector<std::string>{"hint: drag"});
   EXPECT_TRUE(activeIn(dir / "asked.json", "/HUD/hints/hand"));
-  EXPECT_FALSE(activeIn(dir / "asked.json", "/HUD/hints/edge")) << "a hand, not an arrow, before the first drag";
+  EXPECT_FALSE(activeIn(dir / "asked.json", "/HUD/hints/edge"))
+      << "a hand, not an arrow, before the first drag";
 }
 
 }  // namespace

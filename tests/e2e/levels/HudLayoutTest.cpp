@@ -18,8 +18,8 @@
 namespace otlak {
 namespace {
 
-constexpr float kGap = 1.0f;       // pixels between two elements that are not nested
-constexpr float kMinText = 9.0f;   // smallest readable glyph height, in pixels
+constexpr float kGap = 1.0f;      // pixels between two elements that are not nested
+constexpr float kMinText = 9.0f;  // smallest readable glyph height, in pixels
 
 bool nested(const GameObject& a, const GameObject& b) {
   for (const Transform* t = &a.transform(); t; t = t->parent())
@@ -31,7 +31,8 @@ bool nested(const GameObject& a, const GameObject& b) {
 
 std::string describe(const Widget& w, const Rect& r) {
   std::ostringstream s;
-  s << w.gameObject().path() << " [" << r.x << ", " << r.y << " " << r.width << " x " << r.height << "]";
+  s << w.gameObject().path() << " [" << r.x << ", " << r.y << " " << r.width << " x " << r.height
+    << "]";
   return s.str();
 }
 
@@ -51,15 +52,18 @@ std::vector<std::string> layoutFaults(Scene& scene, const Screen& screen, bool c
     const Rect a = ws[i]->screenRect(screen);
     if (a.x < -0.5f || a.y < -0.5f || a.x + a.width > W + 0.5f || a.y + a.height > H + 0.5f)
       faults.push_back("outside the screen: " + describe(*ws[i], a));
-    if (const auto* text = dynamic_cast<const Text*>(ws[i]); text && !text->text.empty() && text->pixelFontSize(screen) < kMinText)
-      faults.push_back("text too small (" + std::to_string(text->pixelFontSize(screen)) + " px): " + describe(*ws[i], a));
+    if (const auto* text = dynamic_cast<const Text*>(ws[i]);
+        text && !text->text.empty() && text->pixelFontSize(screen) < kMinText)
+      faults.push_back("text too small (" + std::to_string(text->pixelFontSize(screen)) +
+                       " px): " + describe(*ws[i], a));
     if (!checkTouching) continue;
     for (std::size_t j = i + 1; j < ws.size(); ++j) {
       if (nested(ws[i]->gameObject(), ws[j]->gameObject())) continue;
       const Rect b = ws[j]->screenRect(screen);
       const bool apartX = a.x + a.width + kGap <= b.x || b.x + b.width + kGap <= a.x;
       const bool apartY = a.y + a.height + kGap <= b.y || b.y + b.height + kGap <= a.y;
-      if (!apartX && !apartY) faults.push_back("touching: " + describe(*ws[i], a) + " and " + describe(*ws[j], b));
+      if (!apartX && !apartY)
+        faults.push_back("touching: " + describe(*ws[i], a) + " and " + describe(*ws[j], b));
     }
   }
   return faults;
@@ -98,12 +102,14 @@ TEST_P(FarmHudLayout, FitsTheScreenWithNothingTouching) {
   fx.engine().input().setScreen(screen);
   fx.engine().loadLevelNow(level);
   fx.frames(3);
-  ASSERT_EQ(fx.engine().log().errorCount(), 0u) << ::testing::PrintToString(fx.engine().log().errors());
+  ASSERT_EQ(fx.engine().log().errorCount(), 0u)
+      << ::testing::PrintToString(fx.engine().log().errors());
   ASSERT_GT(visibleWidgets(fx.scene()).size(), 20u);
   EXPECT_EQ(layoutFaults(fx.scene(), screen, true), std::vector<std::string>{});
 
   // The pages open over the HUD on purpose; each must still fit the screen.
-  for (const char* page : {"/HUD/upgradePage", "/HUD/taskPage", "/HUD/completedText", "/HUD/taskPageArka"}) {
+  for (const char* page :
+       {"/HUD/upgradePage", "/HUD/taskPage", "/HUD/completedText", "/HUD/taskPageArka"}) {
     SCOPED_TRACE(page);
     fx.find(page).setActive(true);
     EXPECT_EQ(layoutFaults(fx.scene(), screen, false), std::vector<std::string>{});
@@ -114,10 +120,12 @@ TEST_P(FarmHudLayout, FitsTheScreenWithNothingTouching) {
 const Shape kShapes[] = {{360, 640}, {390, 844}, {540, 960}, {844, 390}};
 
 INSTANTIATE_TEST_SUITE_P(Farms, FarmHudLayout,
-                         ::testing::Combine(::testing::Values("level1", "level2"), ::testing::ValuesIn(kShapes)),
+                         ::testing::Combine(::testing::Values("level1", "level2"),
+                                            ::testing::ValuesIn(kShapes)),
                          [](const auto& info) {
                            const Shape& s = std::get<1>(info.param);
-                           return std::get<0>(info.param) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height);
+                           return std::get<0>(info.param) + "_" + std::to_string(s.width) + "x" +
+                                  std::to_string(s.height);
                          });
 
 }  // namespace

@@ -47,13 +47,17 @@ struct Gathered {
 
 TEST(ObjectShadows, OneEllipsePerStandingObjectShapedLikeItsFootprint) {
   Gathered g;
-  ASSERT_EQ(g.scene.shadows.size(), 3u) << "the farmer and the two trees; not the ground nor the fence";
+  ASSERT_EQ(g.scene.shadows.size(), 3u)
+      << "the farmer and the two trees; not the ground nor the fence";
   std::vector<render::ShadowBlob> blobs = g.scene.shadows;
-  std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.center.x + a.radius.x < b.center.x + b.radius.x; });
+  std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) {
+    return a.center.x + a.radius.x < b.center.x + b.radius.x;
+  });
   // The farmer: body x -2..2 and arm 2.5..3.5, z -1.5..1.5; a little larger than the footprint.
   const render::ShadowBlob& farmer = blobs[0];
   EXPECT_NEAR(farmer.center.x, 0.75f, 0.01f);
-  EXPECT_NEAR(farmer.radius.x / farmer.radius.y, 2.75f / 1.5f, 0.01f) << "wider than deep, like him";
+  EXPECT_NEAR(farmer.radius.x / farmer.radius.y, 2.75f / 1.5f, 0.01f)
+      << "wider than deep, like him";
   EXPECT_GT(farmer.radius.x, 2.75f);
   EXPECT_LT(farmer.radius.x, 3.5f);
   // A tree's shadow is its crown's, round.
