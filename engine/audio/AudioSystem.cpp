@@ -59,6 +59,13 @@ void AudioSystem::loadClips() {
   const auto t0 = std::chrono::steady_clock::now();
   const std::filesystem::path path = engine_->assetsDir() / "audio" / "clips.json";
   const std::string file = path.string();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    // An assets folder without sounds (a tool's, a test's) is silent, not broken.
+    engine_->log().info("audio: no " + file + "; the game plays silently");
+    return;
+  }
+  bankPresent_ = true;
   try {
     std::ifstream in(path);
     if (!in) throw LevelError(file, "", "cannot be read");
@@ -100,7 +107,7 @@ const Clip* AudioSystem::clip(std::string_view name) {
   loadClips();
   auto it = clips_.find(name);
   if (it != clips_.end()) return &it->second;
-  if (std::find(reportedMissing_.begin(), reportedMissing_.end(), name) == reportedMissing_.end()) {
+  if (bankPresent_ &&std::find(reportedMissing_.begin(), reportedMissing_.end(), name) == reportedMissing_.end()) {
     reportedMissing_.emplace_back(name);
     engine_->log().error("audio: no clip \"" + std::string(name) + "\" in assets/audio/clips.json");
   }
@@ -138,7 +145,7 @@ VoiceId AudioSystem::play(std::string_view name, const Vec3& position, const Pla
   VoiceDef v;
   v.clip = c;
   v.gain = std::clamp(def.volume, 0.0f, 1.0f);
-  const float spread = std::clamp(def.pitchSpread, 0.0f, 0.9f);
+  const float spread = std::clamp(def.pitchSpread + params_.find(name)->second.pitchSpread, 0.0f, 0.9f);
   v.pitch = std::clamp(def.pitch, 0.1f, 4.0f) * (1.0f + spread * (2.0f * nextUnit() - 1.0f));
   v.position = position;
   v.spatial = def.spatial;

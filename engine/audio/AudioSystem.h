@@ -96,6 +96,7 @@ class AudioSystem {
   std::string clickClip_;
   int sampleRate_ = 22050;
   bool loaded_ = false;
+  bool bankPresent_ = false;  // clips.json exists: an unknown name is then a data error
   float appliedGain_ = -1.0f;  // what the backend was last told
   bool paused_ = false;
   std::uint64_t rng_ = 0x5EED5EEDull;

@@ -38,7 +38,7 @@ void AudioToggle::lateUpdate() { showState(); }
 void AudioToggle::showState() {
   Text* label = gameObject().getComponentInChildren<Text>();
   if (!label) return;
-  const char* what = setting == AudioSetting::Sound ? "SOUND " : "VIBRATION ";
+  const char* what = setting == AudioSetting::Sound ? "SOUND " : "VIBRATE ";
   std::string text = std::string(what) + (on() ? "ON" : "OFF");
   if (label->text != text) label->text = std::move(text);
 }

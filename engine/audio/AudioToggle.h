@@ -1,7 +1,7 @@
 #pragma once
 // AudioToggle: the player's sound or vibration switch, for a Button to call ("toggle"). Shows its
-// state in the first Text at or below its object ("SOUND ON" / "SOUND OFF", "VIBRATION ON" /
-// "VIBRATION OFF") and keeps it in the settings store, so it is applied at once and survives a
+// state in the first Text at or below its object ("SOUND ON" / "SOUND OFF", "VIBRATE ON" /
+// "VIBRATE OFF") and keeps it in the settings store, so it is applied at once and survives a
 // restart.
 //
 // Level fields: "setting" ("Sound" or "Vibration").

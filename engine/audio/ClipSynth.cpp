@@ -154,6 +154,7 @@ ClipParams parseClipParams(const nlohmann::json& j, const std::string& name, con
   c.name = name;
   c.length = r.number("length", c.length, 0.01f, kMaxLength);
   c.gain = r.number("gain", c.gain, 0.0f, 1.0f);
+  c.pitchSpread = r.number("pitchSpread", 0.0f, 0.0f, 0.5f);
   if (j.contains("loop")) {
     if (!j.at("loop").is_boolean()) r.fail("loop", "expected true or false");
     c.loop = j.at("loop").get<bool>();

@@ -10,7 +10,8 @@
 // "repeat" and "every" (the layer again, every seconds later; "jitter" randomises that by up to
 // the given seconds, from the clip's own seed).
 // A clip: "length" (s), "gain" (peak after normalising, 0..1), "loop" (the tail is crossfaded
-// into the head so the loop has no click), "layers".
+// into the head so the loop has no click), "pitchSpread" (+- fraction on every play, so repeated
+// hits do not sound machine-made), "layers".
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,7 @@ struct ClipParams {
   float length = 0.5f;  // seconds
   float gain = 0.8f;    // peak
   bool loop = false;
+  float pitchSpread = 0.0f;  // +- fraction on every play, on top of the caller's
   std::vector<SynthLayer> layers;
 };
 
