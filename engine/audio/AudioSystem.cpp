@@ -36,11 +36,12 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();
   uploaded_.clear();
   appliedGain_ = -1.0f;
+  backend_->setPaused(paused_);
+  applyGain();
+  if (loaded_) loadClips();
   // Loops belong to sources: they start again on the new backend.
   for (auto& ref : sources_)
     if (AudioSource* s = ref.get()) s->backendChanged();
-  backend_->setPaused(paused_);
-  applyGain();
 }
 
 RecordingAudioBackend* AudioSystem::recording() { return dynamic_cast<RecordingAudioBackend*>(backend_.get()); }
@@ -49,10 +50,9 @@ RecordingAudioBackend* AudioSystem::recording() { return dynamic_cast<RecordingA
 
 void AudioSystem::loadClips() {
   if (loaded_) {
-    // A device opened after the first load still needs the samples.
+    // A device opened after the first load gets the whole bank before its first voice.
     if (backend_->wantsSamples())
-      for (auto& [name, c] : clips_)
-        if (c.samples.empty()) prepared(name);
+      for (const auto& [name, c] : params_) prepared(name);
     return;
   }
   loaded_ = true;
