@@ -49,14 +49,16 @@ RecordingAudioBackend* AudioSystem::recording() { return dynamic_cast<RecordingA
 // ---- clips ----
 
 void AudioSystem::loadClips() {
-  if (loaded_) {
-    // A device opened after the first load gets the whole bank before its first voice.
-    if (backend_->wantsSamples())
-      for (const auto& [name, c] : params_) prepared(name);
-    return;
-  }
-  loaded_ = true;
   const auto t0 = std::chrono::steady_clock::now();
+  if (!loaded_) readBank();
+  // A device gets the whole bank before its first voice, also one opened after the first load.
+  if (backend_->wantsSamples())
+    for (const auto& [name, p] : params_) prepared(name);
+  loadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void AudioSystem::readBank() {
+  loaded_ = true;
   const std::filesystem::path path = engine_->assetsDir() / "audio" / "clips.json";
   const std::string file = path.string();
   std::error_code ec;
@@ -90,21 +92,18 @@ void AudioSystem::loadClips() {
       c.sampleRate = sampleRate_;
       c.seconds = p.length;
     }
-    if (backend_->wantsSamples())
-      for (const auto& [name, p] : params_) prepared(name);
   } catch (const std::exception& e) {
     engine_->log().error(std::string("audio: ") + e.what());
   }
-  loadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 bool AudioSystem::hasClip(std::string_view name) {
-  loadClips();
+  if (!loaded_) readBank();
   return clips_.find(name) != clips_.end();
 }
 
 const Clip* AudioSystem::clip(std::string_view name) {
-  loadClips();
+  if (!loaded_) readBank();
   auto it = clips_.find(name);
   if (it != clips_.end()) return &it->second;
   if (bankPresent_ &&std::find(reportedMissing_.begin(), reportedMissing_.end(), name) == reportedMissing_.end()) {
@@ -178,7 +177,7 @@ void AudioSystem::moveVoice(VoiceId voice, const Vec3& position) {
 }
 
 void AudioSystem::uiClick() {
-  loadClips();
+  if (!loaded_) readBank();
   if (!clickClip_.empty()) play2d(clickClip_, PlayDef{0.6f});
 }
 

@@ -56,10 +56,12 @@ class AudioSystem {
   RecordingAudioBackend* recording();  // the backend when it is the recorder, else null
 
   // ---- clips ----
-  void loadClips();  // reads clips.json once (synthesising when the backend wants samples); logs errors
+  // Reads clips.json once and, for a device, synthesises and hands over every clip not yet there;
+  // errors are logged. Every level load calls it; after the first it costs nothing.
+  void loadClips();
   bool hasClip(std::string_view name);
   const Clip* clip(std::string_view name);  // null (logged once per name) when unknown
-  double loadMilliseconds() const { return loadMs_; }  // wall time the clips took, for the bench
+  double loadMilliseconds() const { return loadMs_; }  // wall time of the last loadClips(), for the bench
 
   // ---- playing ----
   VoiceId play(std::string_view clip, const Vec3& position, const PlayDef& def = {});  // 0: not played
@@ -83,7 +85,8 @@ class AudioSystem {
   float nextUnit();  // uniform in [0, 1), the audio system's own generator (never the game's)
 
  private:
-  const Clip* prepared(std::string_view name);
+  void readBank();                              // clips.json into params_ and clips_, once
+  const Clip* prepared(std::string_view name);  // synthesised (for a device) and handed to the backend
   void applyGain();
 
   Engine* engine_;

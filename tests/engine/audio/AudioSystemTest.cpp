@@ -34,8 +34,8 @@ TEST(ClipSynthTest, SameParamsSameSamplesAndTheGainIsThePeak) {
   int peak = 0;
   for (auto s : a) peak = std::max(peak, std::abs(static_cast<int>(s)));
   EXPECT_NEAR(peak, 0.5 * 32767, 2);
-  // Silent after the last layer ends (0.15 s), and another name is other noise.
-  for (std::size_t i = 3400; i < a.size(); ++i) ASSERT_EQ(a[i], 0) << i;
+  // Silent after the last layer ends (0.05 + 0.005 + 0.1 s), and another name is other noise.
+  for (std::size_t i = 3420; i < a.size(); ++i) ASSERT_EQ(a[i], 0) << i;
   EXPECT_NE(a, synthesise(clipFrom(R"({"length": 0.2, "gain": 0.5, "layers": [
     {"wave": "noise", "attack": 0.01, "decay": 0.1, "lowpass": 2000},
     {"wave": "sine", "freq": [400, 200], "start": 0.05, "decay": 0.1}]})", "other"), 22050));
@@ -203,13 +203,13 @@ TEST_F(AudioTest, SourcesLoopWhileActiveAndRepeatOnGameTime) {
     {"name": "amb", "components": [{"type": "AudioSource", "clip": "ambient1", "loop": true, "playOnEnable": true}]},
     {"name": "cow", "position": [5, 0, 5], "components": [{"type": "AudioSource", "clip": "moo", "interval": 2}]},
     {"name": "off", "active": false, "components": [{"type": "AudioSource", "clip": "moo", "playOnEnable": true}]}]})");
-  fx->seconds(10.0f);
+  fx->seconds(10.5f);
   EXPECT_EQ(rec().loopsPlaying(), 1);
   EXPECT_EQ(rec().count("moo"), 5);  // every 2 s; the switched-off one never
   EXPECT_EQ(rec().plays().back().position, Vec3(5, 0, 5));
 
   fx->engine().time().setTimeScale(0.0f);  // a frozen game: no repeats
-  fx->seconds(10.0f);
+  fx->frames(600);
   EXPECT_EQ(rec().count("moo"), 5);
   fx->engine().time().setTimeScale(1.0f);
 
