@@ -189,13 +189,13 @@ void BM_Level1HeaviestFrameWithSound(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1HeaviestFrameWithSound)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 
-// The clip bank made for a device: every clip synthesised, as the first level load of `otlak play`
-// or the web page does it once per program.
-void BM_ClipBankSynthesis(benchmark::State& state) {
+// What sound adds to the most expensive level load: the first of a program with a device, which
+// reads the bank, synthesises the short clips and level 1's ambience.
+void BM_Level1FirstLoadClips(benchmark::State& state) {
   struct WantsSamples : otlak::SilentAudioBackend {
     bool wantsSamples() const override { return true; }
   };
-  double ms = 0.0;
+  std::vector<double> ms;
   for (auto _ : state) {
     state.PauseTiming();
     otlak::EngineDef def;
@@ -203,12 +203,14 @@ void BM_ClipBankSynthesis(benchmark::State& state) {
     otlak::Engine e(std::move(def));
     e.audio().setBackend(std::make_unique<WantsSamples>());
     state.ResumeTiming();
-    e.audio().loadClips();
-    ms = e.audio().loadMilliseconds();
+    e.loadLevelNow("level1");
+    ms.push_back(e.audio().clipMilliseconds());
   }
-  state.counters["last_ms"] = ms;
+  std::sort(ms.begin(), ms.end());
+  state.counters["clips_median_ms"] = ms[ms.size() / 2];
+  state.counters["clips_max_ms"] = ms.back();
 }
-BENCHMARK(BM_ClipBankSynthesis)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Level1FirstLoadClips)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The farmer standing in the middle of the farm, nothing happening but the HUD and production.
 void BM_Level1IdleFrame(benchmark::State& state) {

@@ -49,16 +49,17 @@ RecordingAudioBackend* AudioSystem::recording() { return dynamic_cast<RecordingA
 // ---- clips ----
 
 void AudioSystem::loadClips() {
-  const auto t0 = std::chrono::steady_clock::now();
   if (!loaded_) readBank();
-  // A device gets the whole bank before its first voice, also one opened after the first load.
+  // A device gets the short clips before its first voice, also one opened after the first load;
+  // a loop (a level's ambience, seconds long) is made when a level first plays it.
   if (backend_->wantsSamples())
-    for (const auto& [name, p] : params_) prepared(name);
-  loadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    for (const auto& [name, p] : params_)
+      if (!p.loop) prepared(name);
 }
 
 void AudioSystem::readBank() {
   loaded_ = true;
+  const auto t0 = std::chrono::steady_clock::now();
   const std::filesystem::path path = engine_->assetsDir() / "audio" / "clips.json";
   const std::string file = path.string();
   std::error_code ec;
@@ -95,6 +96,7 @@ void AudioSystem::readBank() {
   } catch (const std::exception& e) {
     engine_->log().error(std::string("audio: ") + e.what());
   }
+  clipMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 bool AudioSystem::hasClip(std::string_view name) {
@@ -117,7 +119,11 @@ const Clip* AudioSystem::prepared(std::string_view name) {
   const Clip* c = clip(name);
   if (!c) return nullptr;
   Clip& mut = clips_.find(name)->second;
-  if (backend_->wantsSamples() && mut.samples.empty()) mut.samples = synthesise(params_.find(name)->second, sampleRate_);
+  if (backend_->wantsSamples() && mut.samples.empty()) {
+    const auto t0 = std::chrono::steady_clock::now();
+    mut.samples = synthesise(params_.find(name)->second, sampleRate_);
+    clipMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
   auto up = uploaded_.find(name);
   if (up == uploaded_.end()) {
     backend_->addClip(mut);

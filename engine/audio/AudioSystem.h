@@ -56,12 +56,12 @@ class AudioSystem {
   RecordingAudioBackend* recording();  // the backend when it is the recorder, else null
 
   // ---- clips ----
-  // Reads clips.json once and, for a device, synthesises and hands over every clip not yet there;
-  // errors are logged. Every level load calls it; after the first it costs nothing.
+  // Reads clips.json once and, for a device, synthesises and hands over every short clip not yet
+  // there (loops wait for their first play); errors are logged. Every level load calls it.
   void loadClips();
   bool hasClip(std::string_view name);
   const Clip* clip(std::string_view name);  // null (logged once per name) when unknown
-  double loadMilliseconds() const { return loadMs_; }  // wall time of the last loadClips(), for the bench
+  double clipMilliseconds() const { return clipMs_; }  // wall time spent reading and synthesising, all told
 
   // ---- playing ----
   VoiceId play(std::string_view clip, const Vec3& position, const PlayDef& def = {});  // 0: not played
@@ -105,7 +105,7 @@ class AudioSystem {
   std::uint64_t rng_ = 0x5EED5EEDull;
   float runLast_ = -1e9f;
   int runStep_ = 0;
-  double loadMs_ = 0.0;
+  double clipMs_ = 0.0;
 };
 
 }  // namespace otlak

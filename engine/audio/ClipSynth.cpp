@@ -100,16 +100,31 @@ float onePole(float cutoff, int sampleRate) {
 }
 
 void mixLayer(const SynthLayer& l, float startAt, std::uint32_t seed, int sampleRate, std::vector<float>& out) {
+  // Pitch, filters and modulation move in blocks of kBlock samples (1.5 ms): per-sample exp and
+  // sin made an eight-second ambience cost tens of milliseconds at load.
+  constexpr std::size_t kBlock = 32;
   const float sr = static_cast<float>(sampleRate);
   const float dur = l.attack + l.hold + l.decay;
   const auto first = static_cast<std::size_t>(startAt * sr);
-  const auto count = static_cast<std::size_t>(dur * sr);
+  const std::size_t count = std::min(static_cast<std::size_t>(dur * sr), out.size() > first ? out.size() - first : 0);
   Noise noise{seed};
   float phase = 0.0f, low = 0.0f, highLow = 0.0f;
+  float step = 0.0f, aLow = 0.0f, aHigh = 0.0f, trem = 1.0f;
   const float glide = l.freqFrom > 0.0f ? std::log(l.freqTo / l.freqFrom) : 0.0f;
-  for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
+  const bool noiseWave = l.wave == SynthLayer::Wave::Noise;
+  for (std::size_t i = 0; i < count; ++i) {
     const float t = static_cast<float>(i) / sr;
-    const float u = t / dur;  // 0..1 through the layer
+    if (i % kBlock == 0) {
+      const float u = t / dur;  // 0..1 through the layer
+      if (!noiseWave) {
+        float freq = l.freqFrom * std::exp(glide * u);
+        if (l.vibratoRate > 0.0f) freq *= 1.0f + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
+        step = freq / sr;
+      }
+      if (l.lowpassFrom > 0.0f) aLow = onePole(l.lowpassFrom + (l.lowpassTo - l.lowpassFrom) * u, sampleRate);
+      if (l.highpassFrom > 0.0f) aHigh = onePole(l.highpassFrom + (l.highpassTo - l.highpassFrom) * u, sampleRate);
+      if (l.tremoloRate > 0.0f) trem = 1.0f - l.tremoloDepth * 0.5f * (1.0f + std::sin(kTwoPi * l.tremoloRate * t));
+    }
     float env;
     if (t < l.attack) {
       env = t / l.attack;
@@ -119,10 +134,7 @@ void mixLayer(const SynthLayer& l, float startAt, std::uint32_t seed, int sample
       const float d = 1.0f - (t - l.attack - l.hold) / l.decay;
       env = d * d;
     }
-    if (l.tremoloRate > 0.0f) env *= 1.0f - l.tremoloDepth * 0.5f * (1.0f + std::sin(kTwoPi * l.tremoloRate * t));
-    float freq = l.freqFrom * std::exp(glide * u);
-    if (l.vibratoRate > 0.0f) freq *= 1.0f + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
-    phase += freq / sr;
+    phase += step;
     phase -= std::floor(phase);
     float x;
     switch (l.wave) {
@@ -133,14 +145,14 @@ void mixLayer(const SynthLayer& l, float startAt, std::uint32_t seed, int sample
       default: x = noise.next(); break;
     }
     if (l.lowpassFrom > 0.0f) {
-      low += onePole(l.lowpassFrom + (l.lowpassTo - l.lowpassFrom) * u, sampleRate) * (x - low);
+      low += aLow * (x - low);
       x = low;
     }
     if (l.highpassFrom > 0.0f) {
-      highLow += onePole(l.highpassFrom + (l.highpassTo - l.highpassFrom) * u, sampleRate) * (x - highLow);
+      highLow += aHigh * (x - highLow);
       x -= highLow;
     }
-    out[first + i] += x * env * l.gain;
+    out[first + i] += x * env * trem * l.gain;
   }
 }
 

@@ -142,7 +142,9 @@ TEST_F(AudioTest, ADeviceGetsEveryClipAsSamplesBeforeItsFirstVoice) {
   audio().openDevice([&](std::string&) -> std::unique_ptr<AudioBackend> { return std::move(owned); });
   ASSERT_TRUE(dev->sizes.count("chop"));
   EXPECT_EQ(dev->sizes["chop"], static_cast<std::size_t>(audio().clip("chop")->seconds * 22050));
-  EXPECT_TRUE(dev->sizes.count("ambient1"));
+  EXPECT_FALSE(dev->sizes.count("ambient1"));  // a loop waits for the level that plays it
+  audio().play2d("ambient1", PlayDef{0.5f, 1.0f, 0.0f, false, true});
+  EXPECT_EQ(dev->sizes["ambient1"], static_cast<std::size_t>(8.0 * 22050));
 }
 
 TEST_F(AudioTest, PitchSpreadVariesAndARisingRunClimbsThenStartsOver) {
