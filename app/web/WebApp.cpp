@@ -109,7 +109,7 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
 
   // WebAudio through Emscripten's OpenAL: the browser keeps it suspended until the first touch,
   // which Emscripten's own listeners turn into a resume.
-  engine.audio().openDevice(openOpenAl);
+  engine.audio().openDevice(platform::openOpenAl);
   engine.haptics().setDevice([](int ms) { otlakVibrate(ms); });
   mark("audio");
 

@@ -1,15 +1,9 @@
 // Sound in the browser: WebAudio (Emscripten's OpenAL) starts with the first touch, as browsers
-// require, and is suspended while the page is hidden. Skips like browser.test.mjs.
+// require, and is suspended while the page is hidden. Skips without Chromium or a web build.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { findChromium, frames, launch, openGame, phoneContext, serve, siteBuilt, siteDir } from "./support.mjs";
-
-const skip = !findChromium()
-  ? "Chromium is not installed (tools/install-deps)"
-  : !siteBuilt()
-    ? `no web build in ${siteDir} (tools/serve-web --build-only)`
-    : false;
+import { frames, openGame, phoneContext, servedBrowser, skipReason } from "./support.mjs";
 
 // Keeps every AudioContext the page makes, so the test can read their state.
 function trackAudioContexts() {
@@ -33,22 +27,13 @@ const setHidden = (page, hidden) => page.evaluate((h) => {
   document.dispatchEvent(new Event("visibilitychange"));
 }, hidden);
 
-describe("sound in a browser", { skip }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+describe("sound in a browser", { skip: skipReason() }, () => {
+  const env = servedBrowser();
 
   test("the audio context runs after the first touch and is suspended while the page is hidden", async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(env.browser);
     await context.addInitScript(trackAudioContexts);
-    const page = await openGame(context, server.url, { frames: 5 });
+    const page = await openGame(context, env.server.url, { frames: 5 });
     // Before the touch a phone's browser holds the context suspended; headless Chromium, run by
     // Playwright, lets it autoplay, so only the count is checked here.
     assert.equal((await states(page)).length, 1, "one audio context");
