@@ -3,21 +3,31 @@
 // and bottles being sold at the car, all at once. And, for comparison, a frame with the farmer
 // standing idle. Each frame is timed on its own; the counters give the median and the 99th
 // percentile in microseconds (the plain time is the mean).
+//
+// The same heaviest frame with a sound device (OpenAL Soft's null output, which mixes on its own
+// thread as a sound card would) reports the main thread's time inside the audio backend per
+// frame; and the clip bank's synthesis, which the first level load of a program pays once.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/gathering/OltaKod.h"
 #include "game/pool/KobbelManager.h"
 #include "game/pool/KobbelPool.h"
 #include "game/state/GameData.h"
+#if OTLAK_HAS_RENDER
+#include "platform/OpenAlAudio.h"
+#endif
 
 namespace {
 
@@ -29,11 +39,63 @@ otlak::GameObject& need(otlak::Engine& e, const char* path) {
   return *o;
 }
 
-// Level 1 with a fresh in-memory save, a few frames in.
-std::unique_ptr<otlak::Engine> levelOne() {
+// Times every call into the backend it wraps: the audio's share of the main thread.
+class TimedBackend : public otlak::AudioBackend {
+ public:
+  explicit TimedBackend(std::unique_ptr<otlak::AudioBackend> inner) : inner_(std::move(inner)) {}
+  std::string_view name() const override { return inner_->name(); }
+  bool wantsSamples() const override { return inner_->wantsSamples(); }
+  void addClip(const otlak::Clip& c) override { timed([&] { inner_->addClip(c); }); }
+  otlak::VoiceId start(const otlak::VoiceDef& d) override {
+    otlak::VoiceId v = 0;
+    timed([&] { v = inner_->start(d); });
+    return v;
+  }
+  void stop(otlak::VoiceId v) override { timed([&] { inner_->stop(v); }); }
+  void moveVoice(otlak::VoiceId v, const otlak::Vec3& p) override { timed([&] { inner_->moveVoice(v, p); }); }
+  void setListener(const otlak::Vec3& p, const otlak::Vec3& f, const otlak::Vec3& u) override {
+    timed([&] { inner_->setListener(p, f, u); });
+  }
+  void setMasterGain(float g) override { timed([&] { inner_->setMasterGain(g); }); }
+  void setPaused(bool p) override { timed([&] { inner_->setPaused(p); }); }
+  void update() override { timed([&] { inner_->update(); }); }
+  double takeMicros() { return std::exchange(us_, 0.0); }
+
+ private:
+  template <class F>
+  void timed(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    us_ += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  }
+  std::unique_ptr<otlak::AudioBackend> inner_;
+  double us_ = 0.0;
+};
+
+// OpenAL Soft's null output: a real device without a sound card. Null where OpenAL is not linked.
+std::unique_ptr<otlak::AudioBackend> nullOutputDevice(std::string& error) {
+#if OTLAK_HAS_RENDER
+  ::setenv("ALSOFT_DRIVERS", "null", 1);
+  return otlak::platform::openOpenAl(error);
+#else
+  error = "built without OpenAL";
+  return nullptr;
+#endif
+}
+
+// Level 1 with a fresh in-memory save, a few frames in; optionally with a timed sound device.
+std::unique_ptr<otlak::Engine> levelOne(TimedBackend** timed = nullptr) {
   otlak::EngineDef def;
   def.echoLog = false;
   auto e = std::make_unique<otlak::Engine>(std::move(def));
+  if (timed) {
+    std::string error;
+    auto device = nullOutputDevice(error);
+    if (!device) throw std::runtime_error("no OpenAL null output: " + error);
+    auto t = std::make_unique<TimedBackend>(std::move(device));
+    *timed = t.get();
+    e->audio().setBackend(std::move(t));
+  }
   e->loadLevelNow("level1");
   for (int i = 0; i < 10; ++i) e->frame(kDt);
   return e;
@@ -63,8 +125,7 @@ void timeFrames(benchmark::State& state, otlak::Engine& e, Each each) {
 
 // The farmer stands in the sell area selling carried milk (a bottle to the car every 0.15 s);
 // bottles leave pen 1's milk box at the same pace; every 72 frames the rod meets the pond.
-void BM_Level1HeaviestFrame(benchmark::State& state) {
-  auto e = levelOne();
+void heaviestFrame(benchmark::State& state, TimedBackend* timed, std::unique_ptr<otlak::Engine> e) {
   otlak::GameObject& farmer = need(*e, "/farmer");
   otlak::GameObject& sellArea = need(*e, "/sellArea");
   otlak::GameObject& milkbox = need(*e, "/milkbox");
@@ -83,7 +144,10 @@ void BM_Level1HeaviestFrame(benchmark::State& state) {
   };
   const int soldBefore = GameData::Satilansut;
   double bottles = 0.0, fish = 0.0, frames = 0.0;
+  std::vector<double> audioUs;
+  if (timed) timed->takeMicros();
   timeFrames(state, *e, [&](long long frame) {
+    if (timed && frame > 0) audioUs.push_back(timed->takeMicros());  // the frame before this one
     if (frame % 9 == 0) pool.Spawn("Milk", milkbox.transform().position(), otlak::Vec3(0, 120, 0));
     if (frame % 72 == 0) {
       GameData::Otsayisi = 0.0f;  // the catch fills the bag; keep it from closing the rod's window
@@ -97,8 +161,56 @@ void BM_Level1HeaviestFrame(benchmark::State& state) {
   state.counters["bottles"] = bottles / std::max(frames, 1.0);
   state.counters["fish"] = fish / std::max(frames, 1.0);
   state.counters["sold"] = GameData::Satilansut - soldBefore;
+  if (timed && !audioUs.empty()) {
+    double sum = 0.0;
+    for (double v : audioUs) sum += v;
+    state.counters["audio_mean_us"] = sum / static_cast<double>(audioUs.size());
+    std::sort(audioUs.begin(), audioUs.end());
+    state.counters["audio_p99_us"] = audioUs[std::min(audioUs.size() - 1, audioUs.size() * 99 / 100)];
+    state.counters["audio_max_us"] = audioUs.back();
+  }
 }
+
+void BM_Level1HeaviestFrame(benchmark::State& state) { heaviestFrame(state, nullptr, levelOne()); }
 BENCHMARK(BM_Level1HeaviestFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+void BM_Level1HeaviestFrameWithSound(benchmark::State& state) {
+  TimedBackend* timed = nullptr;
+  std::unique_ptr<otlak::Engine> e;
+  try {
+    e = levelOne(&timed);
+  } catch (const std::exception& ex) {
+    state.SkipWithError(ex.what());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  heaviestFrame(state, timed, std::move(e));
+}
+BENCHMARK(BM_Level1HeaviestFrameWithSound)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+// What sound adds to the most expensive level load: the first of a program with a device, which
+// reads the bank, synthesises the short clips and level 1's ambience.
+void BM_Level1FirstLoadClips(benchmark::State& state) {
+  struct WantsSamples : otlak::SilentAudioBackend {
+    bool wantsSamples() const override { return true; }
+  };
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    otlak::EngineDef def;
+    def.echoLog = false;
+    otlak::Engine e(std::move(def));
+    e.audio().setBackend(std::make_unique<WantsSamples>());
+    state.ResumeTiming();
+    e.loadLevelNow("level1");
+    ms.push_back(e.audio().clipMilliseconds());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["clips_median_ms"] = ms[ms.size() / 2];
+  state.counters["clips_max_ms"] = ms.back();
+}
+BENCHMARK(BM_Level1FirstLoadClips)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The farmer standing in the middle of the farm, nothing happening but the HUD and production.
 void BM_Level1IdleFrame(benchmark::State& state) {

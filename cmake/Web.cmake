@@ -14,6 +14,7 @@ target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_IMGUI)
 target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
 
 file(GLOB OTLAK_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
+list(APPEND OTLAK_PLATFORM_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/platform/OpenAlAudio.cpp")  # WebAudio
 add_library(otlak_platform OBJECT ${OTLAK_PLATFORM_SOURCES})
 otlak_layer(otlak_platform platform LIBRARY)
 target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})
@@ -34,7 +35,7 @@ target_link_options(otlak PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
   --pre-js "${_otlak_web_prejs}"
   --js-library "${_otlak_web_gl}"

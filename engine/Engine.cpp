@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Haptics.h"
 #include "engine/level/LevelError.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -43,6 +45,8 @@ Engine::Engine(EngineDef def)
   scene_ = std::make_unique<Scene>(*this);
   physics_ = std::make_unique<PhysicsWorld>(*this);
   animation_ = std::make_unique<AnimationSystem>(*this);
+  audio_ = std::make_unique<AudioSystem>(*this);
+  haptics_ = std::make_unique<Haptics>([this]() -> SettingsStore& { return *settings_; });
   gui_ = std::make_unique<Gui>(*this);
   capture_ = std::make_unique<RecordingScreenCapture>();
   sdk_ = std::make_unique<Sdks>();
@@ -110,6 +114,7 @@ void Engine::loadLevelNow(std::string_view name) {
 void Engine::loadLevelFromJson(const nlohmann::json& level, const std::string& name) {
   const std::string file = levels_->levelPath(name).string();
   std::vector<GameObject*> roots = levels_->build(level, file);  // throws; the scene is untouched
+  audio_->loadClips();  // once per engine; the level's sources look their clips up in awake
   scene_->clear();
   scheduler_.clear();
   physics_->clear();
@@ -163,6 +168,7 @@ void Engine::frame(float dt) {
   // 6. animation, then lateUpdate
   animation_->update(time_.deltaTime_);
   scene_->runLateUpdates();
+  audio_->update();
 
   // 7. end of frame
   scene_->flushDestroyed();
@@ -216,6 +222,7 @@ void Engine::stepPhysics() {
 void Engine::setPaused(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
+  audio_->setPaused(paused);
   if (paused) settings_->commit();
 }
 

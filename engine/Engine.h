@@ -11,7 +11,8 @@
 //   3. physics: fixed 0.02 s steps from an accumulator (frame capped at 1/3 s), trigger events
 //   4. update() in creation order
 //   5. due scheduled calls and routine steps, by due time then request order
-//   6. animators advance (after game code set their parameters), then lateUpdate()
+//   6. animators advance (after game code set their parameters), then lateUpdate(), then sound
+//      (the listener takes the camera's place after it followed the farmer)
 //   7. end of frame: destroy what was marked, commit the settings store when due
 //   8. render (by the app, outside the engine), then the GUI pass: onGui()
 
@@ -38,6 +39,8 @@
 namespace otlak {
 
 class AnimationSystem;
+class AudioSystem;
+class Haptics;
 class Gui;
 class LevelLoader;
 class PhysicsWorld;
@@ -75,6 +78,8 @@ class Engine {
   void setOverlaysShown(bool shown) { overlaysShown_ = shown; }
   PhysicsWorld& physics() { return *physics_; }
   AnimationSystem& animation() { return *animation_; }
+  AudioSystem& audio() { return *audio_; }  // engine/audio/AudioSystem.h; records until a device is opened
+  Haptics& haptics() { return *haptics_; }  // engine/audio/Haptics.h; counts until a device is plugged in
   Gui& gui() { return *gui_; }
   ScreenCapture& screenCapture() { return *capture_; }
   void setScreenCapture(std::unique_ptr<ScreenCapture> capture);  // the renderer's, replacing the recorder
@@ -98,7 +103,7 @@ class Engine {
   std::vector<std::function<void(const std::string&)>> onLevelLoaded;  // after awake of the new level
 
   // ---- app state ----
-  void setPaused(bool paused);  // window iconified / page hidden: commits settings
+  void setPaused(bool paused);  // window iconified / page hidden: commits settings, pauses sound
   bool paused() const { return paused_; }
 
   // ---- error boundary ----
@@ -141,6 +146,8 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<AnimationSystem> animation_;
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<Haptics> haptics_;
   std::unique_ptr<Gui> gui_;
   std::unique_ptr<ScreenCapture> capture_;
   std::unique_ptr<Sdks> sdk_;

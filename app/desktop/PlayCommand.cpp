@@ -14,9 +14,11 @@
 #include "app/autoplay/AutoplayBot.h"
 #include "app/autoplay/BotInput.h"
 #include "engine/Engine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/sdk/Sdks.h"
 #include "platform/GameWindow.h"
 #include "platform/GlfwInputSource.h"
+#include "platform/OpenAlAudio.h"
 #include "render/FrameRenderer.h"
 #include "render/Gl.h"
 #include "app/desktop/GlScreenCapture.h"
@@ -91,6 +93,7 @@ int play(const PlayOptions& o) {
   std::unique_ptr<autoplay::BotInput> finger;
   if (o.autoplay) finger = std::make_unique<autoplay::BotInput>(Screen{std::max(fw, 1), std::max(fh, 1)});
   engine->setInputSource(finger ? static_cast<InputSource*>(finger.get()) : &window->input());
+  engine->audio().openDevice(platform::openOpenAl);
   Engine* e = engine.get();
   window->onIconify = [e](bool iconified) {
     // Hidden like a phone app sent to the background: the SDK tells the game (which stops its

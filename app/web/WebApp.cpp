@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Haptics.h"
 #include "engine/sdk/Sdks.h"
 #include "engine/settings/SqliteSettingsStore.h"
+#include "platform/OpenAlAudio.h"
 #include "platform/web/WebSettingsStore.h"
 
 #if OTLAK_HAS_RENDER
@@ -29,6 +32,12 @@ namespace {
 // Copies the IDBFS folder to IndexedDB; the page's script coalesces overlapping calls.
 EM_JS(void, otlakRequestSync, (), {
   if (Module["otlakSync"]) Module["otlakSync"]();
+});
+
+// A short buzz where the Vibration API exists (phones); counted for the browser test.
+EM_JS(void, otlakVibrate, (int ms), {
+  Module["otlakVibrations"] = (Module["otlakVibrations"] || 0) + 1;
+  if (navigator.vibrate) navigator.vibrate(ms);
 });
 
 // The page's clock when the first frame was drawn (the start-up figure the browser test reports).
@@ -98,6 +107,12 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   if (!warning.empty()) engine.log().info("web: " + warning);
   mark("renderer");
 #endif
+
+  // WebAudio through Emscripten's OpenAL: the browser keeps it suspended until the first touch,
+  // which Emscripten's own listeners turn into a resume.
+  engine.audio().openDevice(platform::openOpenAl);
+  engine.haptics().setDevice([](int ms) { otlakVibrate(ms); });
+  mark("audio");
 
   app->resizeCanvas();
   engine.setInputSource(&app->input_);

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/Engine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/level/Registry.h"
 
 namespace otlak {
@@ -11,6 +12,7 @@ OTLAK_REGISTER(registerButton) {
 
 void Button::click() {
   ++clicks_;
+  engine().audio().uiClick();
   if (!onClick.bound()) return;
   const std::string what = "Button click on " + gameObject().path() + ": ";
   GameObject* target = onClick.target.get();

@@ -11,12 +11,15 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Haptics.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/level/Registry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/state/Buzz.h"
 #include "game/state/GameData.h"
 #include "game/state/Saturating.h"
 #include "game/state/Statics.h"
@@ -325,6 +328,7 @@ void SahneScripts::cantaUpgrade() {
   GameData::Cantalimit = satAdd(GameData::Cantalimit, 10);
   GameData::Money = satSub(GameData::Money, GameData::Cantafiyat);
   GameData::Cantafiyat = satAdd(GameData::Cantafiyat, 100);
+  upgradeBought();
 }
 
 void SahneScripts::tirpanUpgrade() {
@@ -332,6 +336,12 @@ void SahneScripts::tirpanUpgrade() {
   GameData::Tirpanpower = satAdd(GameData::Tirpanpower, 10);
   GameData::Money = satSub(GameData::Money, GameData::Tirpanfiyat);
   GameData::Tirpanfiyat = satAdd(GameData::Tirpanfiyat, 100);
+  upgradeBought();
+}
+
+void SahneScripts::upgradeBought() {
+  engine().audio().play2d("upgrade");
+  engine().haptics().pulse(Buzz::kUpgradeMs);
 }
 
 void SahneScripts::sutUret() {

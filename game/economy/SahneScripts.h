@@ -89,4 +89,5 @@ class SahneScripts : public otlak::Behaviour {
  private:
   struct Pen;
   Pen pen(int n);  // the names of pen n (1..4)
+  void upgradeBought();  // the jingle and the buzz of either upgrade
 };

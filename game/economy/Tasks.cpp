@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/Engine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/level/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -172,6 +174,7 @@ void Tasks::update() {
       invoke("taskArkaAc", t.backdropDelay);
       need(completedText, "completedText").setActive(true);
       t.acildi = 1;
+      engine().audio().play2d("task");
     }
   }
 }
@@ -191,6 +194,7 @@ void Tasks::GetReward() {
     ++claimed;
   }
   GameData::Money = satAdd(static_cast<std::int64_t>(gorevBasinaReward) * claimed, GameData::Money);
+  if (claimed > 0) engine().audio().play2d("reward");
   toplamRewardMiktari = gorevBasinaReward * (task1bit + task2bit + task3bit);
   need(getRewardButton, "getRewardButton").interactable = false;
 }

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "engine/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
 #include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
@@ -79,4 +81,5 @@ void AgacKod::ikinciNesneGecik() {
   second.setActive(false);
   last.setActive(true);
   boxOf(second).setEnabled(false);
+  engine().audio().play("fell", last.transform().position());
 }

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "engine/core/Random.h"
+#include "engine/Engine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/level/Registry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -48,6 +50,7 @@ void BalikKod::update() {
   const Vec3 next = p + (target - p) * otlak::clamp01(deltaTime() * 10.0f);
   transform().setPosition(next);
   if (glm::distance(next, home) < kArrival) {
+    engine().audio().playRising("pickup", home, 0.6f);
     // The fish belongs to one of the two items; a despawn into the other changes nothing.
     KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"].Despawn("Balik", gameObject());
     KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"].Despawn("Balik2", gameObject());

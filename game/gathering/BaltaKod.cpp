@@ -3,13 +3,17 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Haptics.h"
 #include "engine/core/Random.h"
 #include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "game/player/PlayerController.h"
 #include "game/pool/KobbelManager.h"
+#include "game/state/Buzz.h"
 #include "game/state/GameData.h"
 
 using otlak::Vec3;
@@ -61,6 +65,8 @@ void BaltaKod::onTriggerEnter(otlak::Collider& other) {
     pool.Spawn("Ot", at, Vec3(static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(rz)));
   }
   GameData::Otsayisi = GameData::Otsayisi + kBagPerHit;
+  engine().audio().play(target.compareTag("Agac") ? "chop" : "cut", target.transform().position());
+  engine().haptics().pulse(Buzz::kHitMs);
   auto* targetAnim = target.getComponent<otlak::Animator>();
   if (!targetAnim) throw std::runtime_error("the chopping target " + target.path() + " has no Animator");
   targetAnim->setEnabled(true);

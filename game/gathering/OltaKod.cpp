@@ -3,13 +3,17 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Haptics.h"
 #include "engine/graphics/ParticleEffect.h"
 #include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/core/Random.h"
 #include "game/player/PlayerController.h"
 #include "game/pool/KobbelManager.h"
+#include "game/state/Buzz.h"
 #include "game/state/GameData.h"
 
 using otlak::Vec3;
@@ -43,6 +47,7 @@ void OltaKod::update() {
   }
   const float t = std::fmod(anim->normalizedTime(), 1.0f);
   if (t > kOpenFrom && t < kCloseFrom) {
+    if (!ownBox(*this).enabled()) engine().audio().play("cast", transform().position());
     ownBox(*this).setEnabled(true);
   } else if (t > kCloseFrom && t < kCloseTo) {
     ownBox(*this).setEnabled(false);
@@ -52,6 +57,8 @@ void OltaKod::update() {
 void OltaKod::onTriggerEnter(otlak::Collider& other) {
   if (!other.gameObject().compareTag("Havuz")) return;
   if (otlak::ParticleEffect* fx = gameObject().getComponent<otlak::ParticleEffect>()) fx->play();
+  engine().audio().play("splash", transform().position());
+  engine().haptics().pulse(Buzz::kCatchMs);
   for (int i = 0; i < kBalik + kBalik2; ++i) {
     KobbelPool& pool = KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"];
     const Vec3 at = transform().position() + Vec3(0.0f, 5.0f, 0.0f);

@@ -4,6 +4,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/Engine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/level/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -51,6 +53,7 @@ void nesnegit::update() {
     const Vec3 next = p + (goal - p) * otlak::clamp01(deltaTime() * 10.0f);
     transform().setPosition(next);
     if (glm::distance(next, goal) < kArrival) {
+      engine().audio().play("feed", goal);
       gameObject().setActive(false);
       if (otlak::GameObject* f = farmer.get()) transform().setPosition(f->transform().position() + kPark);
     }

@@ -5,6 +5,8 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Haptics.h"
 #include "engine/graphics/Camera.h"
 #include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/economy/SahneScripts.h"
 #include "game/pool/KobbelManager.h"
+#include "game/state/Buzz.h"
 #include "game/state/GameData.h"
 #include "game/state/Saturating.h"
 #include "game/state/Statics.h"
@@ -191,6 +194,20 @@ void PlayerController::update() {
   kosuyorMu = false;
 }
 
+// ---- after every frame: footsteps ----
+
+void PlayerController::lateUpdate() {
+  if (!kosuyorMu) {
+    stepTimer_ = 0.0f;  // the first step sounds as the farmer sets off
+    return;
+  }
+  stepTimer_ -= deltaTime();
+  if (stepTimer_ > 0.0f) return;
+  stepTimer_ += kStepInterval;
+  if (stepTimer_ <= 0.0f) stepTimer_ = kStepInterval;
+  engine().audio().play("step", transform().position());
+}
+
 // ---- zones ----
 
 void PlayerController::onTriggerStay(otlak::Collider& other) {
@@ -221,6 +238,7 @@ void PlayerController::onTriggerStay(otlak::Collider& other) {
           timer = 0.0f;
           GameData::Sutsayisi = GameData::Sutsayisi + 1;
           *pen.milk = *pen.milk - 1;
+          engine().audio().play("milk", transform().position());
         }
       }
     }
@@ -242,6 +260,8 @@ void PlayerController::onTriggerStay(otlak::Collider& other) {
       GameData::Sutsayisi = GameData::Sutsayisi - 1;
       GameData::Money = satAdd(GameData::Money, kMoneyPerBottle);
       GameData::Levelmoney = satAdd(GameData::Levelmoney, kMoneyPerBottle);
+      engine().audio().play("coin", transform().position());
+      engine().haptics().pulse(Buzz::kSaleMs);
     }
   }
 }

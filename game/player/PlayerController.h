@@ -41,6 +41,7 @@ class PlayerController : public otlak::Behaviour {
   // ---- engine hooks ----
   void start() override;   // resets the three statics for the new level
   void update() override;  // steering; stops feeding when the bag or the pen is done
+  void lateUpdate() override;  // footsteps while running (sound only)
   void onTriggerEnter(otlak::Collider& other) override;  // next-level zones
   void onTriggerStay(otlak::Collider& other) override;   // feeding, milk pickup, upgrade page, selling
   void onTriggerExit(otlak::Collider& other) override;   // leaving feed, upgrade and sell areas
@@ -55,4 +56,7 @@ class PlayerController : public otlak::Behaviour {
   void levelChange(int fromLevel, int toLevel, const char* levelName);
   void launchPieces(int first, int second, bool& cloned);
   void spawnMilk(const otlak::Vec3& position);
+
+  static constexpr float kStepInterval = 0.26f;  // seconds between two footsteps while running
+  float stepTimer_ = 0.0f;                       // sound only: no field, not in the dump
 };

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "engine/core/Random.h"
+#include "engine/Engine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/level/Registry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -44,7 +46,9 @@ void DespawnExample::update() {
     const Vec3 aim = farmerPos + Vec3(0.0f, kHomingHeight, 0.0f);
     const Vec3 pos = transform().position();
     transform().setPosition(pos + (aim - pos) * otlak::clamp01(deltaTime() * 10.0f));
-    if (glm::distance(transform().position(), farmerPos) < kReturnDistance)
+    if (glm::distance(transform().position(), farmerPos) < kReturnDistance) {
+      engine().audio().playRising("pickup", farmerPos, 0.6f);
       KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"].Despawn("Ot", gameObject());
+    }
   }
 }

@@ -57,6 +57,11 @@ std::string caseName(std::string_view text) {
   return out;
 }
 
+void copyClipBank(const TempDir& assetsDir) {
+  writeFile(assetsDir / "audio" / "clips.json",
+            readFile(std::filesystem::path(OTLAK_SOURCE_ASSETS_DIR) / "audio" / "clips.json"));
+}
+
 CommandResult runCommand(const std::string& shellCommand) {
   CommandResult r;
   FILE* p = ::popen((shellCommand + " 2>&1").c_str(), "r");

@@ -31,6 +31,9 @@ class TempDir {
 // Writes text to a file, creating its folders.
 void writeFile(const std::filesystem::path& file, const std::string& text);
 std::string readFile(const std::filesystem::path& file);
+// The game's own clip bank (assets/audio/clips.json) copied into a test's assets folder, so the
+// sounds a test hears are the names the game really has.
+void copyClipBank(const TempDir& assetsDir);
 
 // A shell command's exit code and its stdout and stderr together.
 struct CommandResult {

@@ -5,6 +5,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import zlib from "node:zlib";
 
 import { after, before } from "node:test";
@@ -14,6 +15,28 @@ import { chromium } from "playwright-core";
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
 export const siteDir = path.resolve(process.env.OTLAK_WEB_SITE || path.join(root, "build-web", "site"));
+
+// Why a browser suite cannot run here, or false.
+export function skipReason() {
+  if (!findChromium()) return "Chromium is not installed (tools/install-deps)";
+  if (!siteBuilt()) return `no web build in ${siteDir} (tools/serve-web --build-only)`;
+  return false;
+}
+
+// For the enclosing describe(): the built site served and a headless Chromium, started before its
+// tests and closed after them. Read them as env.server and env.browser inside the tests.
+export function servedBrowser(extraArgs = []) {
+  const env = { server: null, browser: null };
+  before(async () => {
+    env.server = await serve();
+    env.browser = await launch(extraArgs);
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.server?.close();
+  });
+  return env;
+}
 
 // The system's Chromium, or null (the tests then skip).
 export function findChromium() {

@@ -214,7 +214,8 @@ TEST(GameData, UpgradesOnExtremeSavedCountersSaturate) {
   s.setInt("Tirpanpower", kMax);
   s.setInt("Tirpanfiyat", 10);
   GameData::reload();
-  SahneScripts scripts;
+  // On an object, as in a level: the handlers also sound and buzz through the engine.
+  SahneScripts& scripts = fx.scene().createObject("GameManager").addComponent<SahneScripts>();
   scripts.cantaUpgrade();
   EXPECT_EQ(GameData::Cantalimit, kMax);
   EXPECT_EQ(GameData::Cantafiyat, kMax);
