@@ -16,7 +16,6 @@
 #include "app/autoplay/BotInput.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
-#include "app/RunDrawing.h"
 
 namespace {
 
@@ -38,13 +37,12 @@ const char* kUsage =
     "otlak autoplay [--data-dir DIR] [--seed N] [--until level2|level1-again] [--max-game-minutes M] "
     "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--hints] [--capture-dir DIR [--capture-every S]]";
 
-int runAutoplay(const AutoplayOptions& o) {
+int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing) {
   using namespace otlak;
   if (o.until != "level2" && o.until != "level1-again")
     return app::badArgument("--until: expected level2 or level1-again, found \"" + o.until + "\"", kUsage);
   if (!(o.maxGameMinutes > 0.0)) return app::badArgument("--max-game-minutes: expected a number above 0", kUsage);
   if (!(o.captureEvery > 0.0)) return app::badArgument("--capture-every: expected a number of seconds above 0", kUsage);
-  const app::RunDrawing& drawing = app::runDrawing();
   if (!o.captureDir.empty() && !drawing.captureFrame) {
     std::fprintf(stderr, "otlak: --capture-dir: this build has no renderer\n");
     return 1;
@@ -105,7 +103,9 @@ int runAutoplay(const AutoplayOptions& o) {
 
 }  // namespace
 
-OTLAK_APP_COMMAND(setupAutoplay) {
+namespace otlak::app {
+
+void addAutoplayCommand(CLI::App& root, int& exitCode, const RunDrawing& drawing) {
   auto opts = std::make_shared<AutoplayOptions>();
   CLI::App* cmd = root.add_subcommand("autoplay", "A bot plays the farm headless through the input alone");
   cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings (the bot continues from them)");
@@ -121,5 +121,7 @@ OTLAK_APP_COMMAND(setupAutoplay) {
   cmd->add_option("--capture-dir", opts->captureDir, "Draw the play offscreen now and then into this folder");
   cmd->add_option("--capture-every", opts->captureEvery, "Game seconds between two pictures (default 60)")
       ->check(otlak::app::finiteNumber);
-  cmd->callback([opts, &exitCode] { exitCode = runAutoplay(*opts); });
+  cmd->callback([opts, drawing, &exitCode] { exitCode = runAutoplay(*opts, drawing); });
 }
+
+}  // namespace otlak::app

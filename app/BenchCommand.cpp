@@ -70,7 +70,9 @@ int runBench(const BenchOptions& o) {
 
 }  // namespace
 
-OTLAK_APP_COMMAND(setupBench) {
+namespace otlak::app {
+
+void addBenchCommand(CLI::App& root, int& exitCode) {
   auto opts = std::make_shared<BenchOptions>();
   CLI::App* cmd = root.add_subcommand("bench", "Run a benchmark scenario headless and print one RESULT line");
   cmd->add_option("scenario", opts->scenario, "burst (400 pooled pieces, 60 trigger areas) or idle (neither)")
@@ -83,3 +85,5 @@ OTLAK_APP_COMMAND(setupBench) {
       ->check(CLI::Range(1, 1000));
   cmd->callback([opts, &exitCode] { exitCode = runBench(*opts); });
 }
+
+}  // namespace otlak::app

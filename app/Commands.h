@@ -1,23 +1,20 @@
 #pragma once
-// Subcommands of the `otlak` executable register themselves, so a new command is one new file:
-//
-//   OTLAK_APP_COMMAND(setupRun) {
-//     CLI::App* cmd = root.add_subcommand("run", "...");
-//     cmd->callback([&exitCode] { exitCode = ...; });
-//   }
+// The subcommands of the `otlak` executable, listed in app/main.cpp. Each adds itself to `root`
+// and, when it runs, sets `exitCode`. A new command is one more file and one more line there.
 
 #include <CLI/CLI.hpp>
 
+#include "app/RunDrawing.h"
+
 namespace otlak::app {
 
-using CommandSetup = void (*)(CLI::App& root, int& exitCode);
-bool addCommand(CommandSetup setup);
-// The command run when `otlak` gets no subcommand (the window, when this build has one).
-bool setDefaultCommand(int (*run)(int argc, char** argv));
+void addRunCommand(CLI::App& root, int& exitCode, const RunDrawing& drawing);
+void addAutoplayCommand(CLI::App& root, int& exitCode, const RunDrawing& drawing);
+void addBenchCommand(CLI::App& root, int& exitCode);
+
+// With the window and the renderer (app/desktop/):
+void addPlayCommand(CLI::App& root, int& exitCode);
+int playInWindow();         // `otlak` with no command: the window with every default
+RunDrawing glRunDrawing();  // real screenshots and --capture pictures, drawn offscreen
 
 }  // namespace otlak::app
-
-#define OTLAK_APP_COMMAND(fn)                                                                \
-  static void fn(CLI::App& root, int& exitCode);                                             \
-  [[maybe_unused]] static const bool fn##Added = ::otlak::app::addCommand(&fn);              \
-  static void fn([[maybe_unused]] CLI::App& root, [[maybe_unused]] int& exitCode)

@@ -9,22 +9,6 @@
 #include "app/Session.h"
 #include "engine/input/InputTimeline.h"
 #include "engine/level/LevelError.h"
-#include "app/RunDrawing.h"
-
-namespace otlak::app {
-
-namespace {
-RunDrawing gRunDrawing;
-}  // namespace
-
-bool setRunDrawing(const RunDrawing& drawing) {
-  gRunDrawing = drawing;
-  return true;
-}
-
-const RunDrawing& runDrawing() { return gRunDrawing; }
-
-}  // namespace otlak::app
 
 namespace {
 
@@ -46,7 +30,7 @@ const char* kUsage =
     "otlak run --level NAME --frames N [--dt S] [--seed N] [--input timeline.json] [--dump out.json] "
     "[--data-dir DIR] [--hints] [--capture out.png [--capture-frame N]]";
 
-int runHeadless(const RunOptions& o) {
+int runHeadless(const RunOptions& o, const otlak::app::RunDrawing& drawing) {
   using namespace otlak;
   if (!Engine::validLevelName(o.level))
     return app::badArgument("--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
@@ -57,7 +41,6 @@ int runHeadless(const RunOptions& o) {
     return app::badArgument("--capture-frame " + std::to_string(captureAt) + " is after the last frame (" +
                                 std::to_string(o.frames) + ")",
                             kUsage);
-  const app::RunDrawing& drawing = app::runDrawing();
   if (!o.capture.empty() && !drawing.captureFrame) {
     std::fprintf(stderr, "otlak: --capture: this build has no renderer (install the GL packages with tools/install-deps)\n");
     return 1;
@@ -107,7 +90,9 @@ int runHeadless(const RunOptions& o) {
 
 }  // namespace
 
-OTLAK_APP_COMMAND(setupRun) {
+namespace otlak::app {
+
+void addRunCommand(CLI::App& root, int& exitCode, const RunDrawing& drawing) {
   auto opts = std::make_shared<RunOptions>();
   CLI::App* cmd = root.add_subcommand("run", "Play a level headless with a fixed frame time");
   cmd->add_option("--level", opts->level, "Level to load (assets/levels/NAME.json)")->required();
@@ -122,5 +107,7 @@ OTLAK_APP_COMMAND(setupRun) {
   cmd->add_option("--capture", opts->capture, "Draw one frame offscreen and write it to this PNG");
   cmd->add_option("--capture-frame", opts->captureFrame, "Frame to draw for --capture (default: the last)")
       ->check(otlak::app::wholeNumber);
-  cmd->callback([opts, &exitCode] { exitCode = runHeadless(*opts); });
+  cmd->callback([opts, drawing, &exitCode] { exitCode = runHeadless(*opts, drawing); });
 }
+
+}  // namespace otlak::app

@@ -1,9 +1,8 @@
 #pragma once
-// The drawing a headless `otlak run` does when the renderer is linked in: real screenshots for the
-// A key, and a frame written to a PNG. The renderer registers these hooks at start-up
-// (app/desktop/RunDrawingHooks.cpp); `otlak run` (app/RunCommand.cpp, which defines setRunDrawing)
-// calls them when set, so it builds and runs without the renderer. Nothing here opens a GL context
-// until a picture is actually asked for.
+// The drawing a headless `otlak run` or `otlak autoplay` does when the renderer is built: real
+// screenshots for the A key, and a frame written to a PNG. app/main.cpp hands the commands
+// glRunDrawing() (app/desktop/RunDrawingHooks.cpp) in such a build, all null hooks otherwise; the
+// commands call the hooks that are set. Nothing here opens a GL context until a picture is asked for.
 
 #include <string>
 
@@ -20,8 +19,5 @@ struct RunDrawing {
   // with the reason (no GL, file not writable) in `error`.
   bool (*captureFrame)(Engine& engine, const std::string& png, std::string& error) = nullptr;
 };
-
-bool setRunDrawing(const RunDrawing& drawing);  // the renderer's registration; true
-const RunDrawing& runDrawing();                 // all null when no renderer is linked in
 
 }  // namespace otlak::app

@@ -7,12 +7,14 @@
 
 #include "engine/settings/DataDir.h"
 #include "engine/settings/SqliteSettingsStore.h"
+#include "game/GameModule.h"
 
 namespace otlak::app {
 
 std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error) {
   EngineDef ed;
   ed.seed = def.seed;
+  ed.modules = {gameModule()};
   ed.echoLog = def.echoLog;
   if (!def.memorySettings) {
     try {

@@ -3,43 +3,31 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "app/Commands.h"
 
-namespace otlak::app {
-
-namespace {
-std::vector<CommandSetup>& commands() {
-  static std::vector<CommandSetup> list;
-  return list;
-}
-int (*gDefaultCommand)(int, char**) = nullptr;
-}  // namespace
-
-bool addCommand(CommandSetup setup) {
-  commands().push_back(setup);
-  return true;
-}
-
-bool setDefaultCommand(int (*run)(int, char**)) {
-  gDefaultCommand = run;
-  return true;
-}
-
-}  // namespace otlak::app
-
 int main(int argc, char** argv) {
   using namespace otlak::app;
+#if OTLAK_HAS_RENDER
+  if (argc == 1) return playInWindow();
+  const RunDrawing drawing = glRunDrawing();
+#else
   if (argc == 1) {
-    if (gDefaultCommand) return gDefaultCommand(argc, argv);
     std::fprintf(stderr, "otlak: this build has no window; try `otlak run --level boot --frames 60`\n");
     return 1;
   }
+  const RunDrawing drawing;  // no renderer: no pictures
+#endif
   CLI::App root{"Otlak, a farming game", "otlak"};
   root.require_subcommand(1);
   int exitCode = 0;
-  for (CommandSetup setup : commands()) setup(root, exitCode);
+  // The commands, in the order the usage lists them.
+  addAutoplayCommand(root, exitCode, drawing);
+  addBenchCommand(root, exitCode);
+  addRunCommand(root, exitCode, drawing);
+#if OTLAK_HAS_RENDER
+  addPlayCommand(root, exitCode);
+#endif
   std::string usage = "otlak <command> [options]; commands:";
   for (const CLI::App* sub : root.get_subcommands({})) usage += " " + sub->get_name();
   const std::string first = argv[1];

@@ -6,7 +6,6 @@
 #include "engine/Engine.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/ui/Canvas.h"
-#include "support/TestSupport.h"
 
 namespace {
 

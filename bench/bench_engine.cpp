@@ -3,7 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Engine.h"
-#include "support/TestSupport.h"
+#include "engine/level/Registry.h"
+#include "support/BenchSupport.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ class Spinner : public otlak::Behaviour {
   float speed = 1.0f;
   void update() override { angle += speed * deltaTime(); if (angle > 360.0f) angle -= 360.0f; }
 };
-OTLAK_REGISTER(registerSpinner) { registry.add<Spinner>("BenchSpinner").field("speed", &Spinner::speed); }
+void registerSpinner(otlak::Registry& registry) { registry.add<Spinner>("BenchSpinner").field("speed", &Spinner::speed); }
 
 nlohmann::json spinnerLevel(int n) {
   nlohmann::json objs = nlohmann::json::array();
@@ -24,11 +25,7 @@ nlohmann::json spinnerLevel(int n) {
   return {{"objects", objs}};
 }
 
-otlak::EngineDef quiet() {
-  otlak::EngineDef d;
-  d.echoLog = false;
-  return d;
-}
+otlak::EngineDef quiet() { return otlak::bench::engineDef({{"bench spinner", registerSpinner}}); }
 
 void BM_Frame2000Behaviours(benchmark::State& state) {
   otlak::Engine engine(quiet());
@@ -47,8 +44,8 @@ void BM_IdleFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadLevel2000Objects(benchmark::State& state) {
-  otlak::test::TempDir dir;
-  otlak::test::writeFile(dir / "levels/big.json", spinnerLevel(2000).dump());
+  otlak::bench::ScratchDir dir;
+  dir.write("levels/big.json", spinnerLevel(2000).dump());
   otlak::EngineDef d = quiet();
   d.assetsDir = dir.path();
   otlak::Engine engine(std::move(d));

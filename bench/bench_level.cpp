@@ -28,6 +28,7 @@
 #if OTLAK_HAS_RENDER
 #include "platform/OpenAlAudio.h"
 #endif
+#include "support/BenchSupport.h"
 
 namespace {
 
@@ -85,9 +86,7 @@ std::unique_ptr<otlak::AudioBackend> nullOutputDevice(std::string& error) {
 
 // Level 1 with a fresh in-memory save, a few frames in; optionally with a timed sound device.
 std::unique_ptr<otlak::Engine> levelOne(TimedBackend** timed = nullptr) {
-  otlak::EngineDef def;
-  def.echoLog = false;
-  auto e = std::make_unique<otlak::Engine>(std::move(def));
+  auto e = std::make_unique<otlak::Engine>(otlak::bench::engineDef());
   if (timed) {
     std::string error;
     auto device = nullOutputDevice(error);

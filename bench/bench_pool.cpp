@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "game/pool/KobbelManager.h"
 #include "game/pool/KobbelPool.h"
+#include "support/BenchSupport.h"
 
 namespace {
 
@@ -23,27 +24,15 @@ class BenchLevel {
  public:
   using Templates = std::vector<std::pair<std::string, std::string>>;
   explicit BenchLevel(const Templates& templates) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "otlak-bench-pool-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-    std::filesystem::create_directories(dir_ / "templates");
-    for (const auto& [name, json] : templates) std::ofstream(dir_ / "templates" / (name + ".json")) << json;
-    otlak::EngineDef def;
-    def.assetsDir = dir_;
-    def.echoLog = false;
+    for (const auto& [name, json] : templates) dir_.write("templates/" + name + ".json", json);
+    otlak::EngineDef def = otlak::bench::engineDef();
+    def.assetsDir = dir_.path();
     engine = std::make_unique<otlak::Engine>(std::move(def));
-  }
-  ~BenchLevel() {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   KobbelPool& pool() { return KobbelManager::Instance(engine->scene()).KobbelPools()["KobbelPool"]; }
 
+  otlak::bench::ScratchDir dir_;  // outlives the engine
   std::unique_ptr<otlak::Engine> engine;
-
- private:
-  std::filesystem::path dir_;
 };
 
 // Spawn then return one member of an item of 200, with `inUse` lower members held out, so the

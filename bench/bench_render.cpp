@@ -18,6 +18,7 @@
 #include "render/FrameRenderer.h"
 #include "render/Framebuffer.h"
 #include "render/Gl.h"
+#include "support/BenchSupport.h"
 
 namespace {
 
@@ -96,9 +97,7 @@ struct Setup {
 bool prepare(Setup& s, const std::string& level, int width, int height) {
   s.context = otlak::platform::OffscreenGlContext::create(s.error);
   if (!s.context) return false;
-  otlak::EngineDef def;
-  def.echoLog = false;
-  s.engine = std::make_unique<otlak::Engine>(std::move(def));
+  s.engine = std::make_unique<otlak::Engine>(otlak::bench::engineDef());
   s.engine->input().setScreen(otlak::Screen{width, height});
   try {
     if (level == "fixture")

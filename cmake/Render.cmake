@@ -33,11 +33,11 @@ if(_otlak_render_missing)
   return()
 endif()
 
-# Object libraries, like the engine. The renderer draws a scene into a framebuffer; the platform
+# The renderer draws a scene into a framebuffer; the platform
 # is the window, the offscreen GL context and the window's input. Any program may link them
 # (benchmarks do); `otlak play` and the drawing of `otlak run` that wire them up are in app/desktop/.
 file(GLOB OTLAK_RENDER_SOURCES CONFIGURE_DEPENDS render/*.cpp)
-add_library(otlak_render OBJECT ${OTLAK_RENDER_SOURCES})
+add_library(otlak_render STATIC ${OTLAK_RENDER_SOURCES})
 otlak_layer(otlak_render render LIBRARY)
 target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
 target_include_directories(otlak_render SYSTEM PUBLIC ${OTLAK_STB_DIR} ${OTLAK_IMGUI_INCLUDE_DIRS})
@@ -45,7 +45,7 @@ target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_GLES Pkg
 target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
 
 file(GLOB OTLAK_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
-add_library(otlak_platform OBJECT ${OTLAK_PLATFORM_SOURCES})
+add_library(otlak_platform STATIC ${OTLAK_PLATFORM_SOURCES})
 otlak_layer(otlak_platform platform LIBRARY)
 target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})
 target_link_libraries(otlak_platform PUBLIC otlak_engine glfw PkgConfig::OTLAK_EGL PkgConfig::OTLAK_GLES

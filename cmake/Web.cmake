@@ -6,7 +6,7 @@ set(OTLAK_WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 # The renderer on WebGL2 (all of render/), the web's platform (platform/web/) and the web's app
 # (app/web/: the page's entry point and the wiring of canvas, renderer and engine).
 file(GLOB OTLAK_RENDER_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp")
-add_library(otlak_render OBJECT ${OTLAK_RENDER_SOURCES})
+add_library(otlak_render STATIC ${OTLAK_RENDER_SOURCES})
 otlak_layer(otlak_render render LIBRARY)
 target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
 target_include_directories(otlak_render SYSTEM PUBLIC "${OTLAK_WEB_DEPS_DIR}/include/stb")
@@ -15,7 +15,7 @@ target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
 
 file(GLOB OTLAK_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
 list(APPEND OTLAK_PLATFORM_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/platform/OpenAlAudio.cpp")  # WebAudio
-add_library(otlak_platform OBJECT ${OTLAK_PLATFORM_SOURCES})
+add_library(otlak_platform STATIC ${OTLAK_PLATFORM_SOURCES})
 otlak_layer(otlak_platform platform LIBRARY)
 target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})
 target_link_libraries(otlak_platform PUBLIC otlak_engine)

@@ -22,26 +22,18 @@ namespace {
 // Physics never runs more steps than fit in the longest allowed frame.
 constexpr int kMaxStepsPerFrame = static_cast<int>(Time::kMaxFrame / 0.02f) + 1;
 
-struct Module {
-  Engine::ModuleHook install, uninstall;
-};
-std::vector<Module>& staticModules() {
-  static std::vector<Module> list;
-  return list;
-}
 }  // namespace
-
-bool Engine::addStaticModule(ModuleHook install, ModuleHook uninstall) {
-  staticModules().push_back(Module{install, uninstall});
-  return true;
-}
 
 Engine::Engine(EngineDef def)
     : assetsDir_(def.assetsDir.empty() ? findAssetsDir() : def.assetsDir),
       dataDir_(def.dataDir),
       random_(def.seed),
-      settings_(def.settings ? std::move(def.settings) : std::make_unique<MemorySettingsStore>()) {
+      settings_(def.settings ? std::move(def.settings) : std::make_unique<MemorySettingsStore>()),
+      modules_(std::move(def.modules)) {
   log_.setEcho(def.echoLog);
+  registerEngineTypes(registry_);
+  for (const EngineModule& m : modules_)
+    if (m.registerTypes) m.registerTypes(registry_);
   scene_ = std::make_unique<Scene>(*this);
   physics_ = std::make_unique<PhysicsWorld>(*this);
   animation_ = std::make_unique<AnimationSystem>(*this);
@@ -53,13 +45,13 @@ Engine::Engine(EngineDef def)
   sdk_->analytics = std::make_unique<LocalAnalyticsSdk>(log_);
   sdk_->social = std::make_unique<LocalSocialSdk>(log_);
   levels_ = std::make_unique<LevelLoader>(*this);
-  for (const Module& m : staticModules())
+  for (const EngineModule& m : modules_)
     if (m.install) m.install(*this);
 }
 
 Engine::~Engine() {
   scene_->clear();
-  for (auto it = staticModules().rbegin(); it != staticModules().rend(); ++it)
+  for (auto it = modules_.rbegin(); it != modules_.rend(); ++it)
     if (it->uninstall) it->uninstall(*this);
   scheduler_.clear();
   physics_->clear();

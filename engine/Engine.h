@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/EngineModule.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -53,6 +54,7 @@ struct EngineDef {
   bool echoLog = true;                         // copy log lines to stderr
   std::unique_ptr<SettingsStore> settings;     // null: an in-memory store
   std::filesystem::path dataDir;               // where screenshots and other files go; may be empty
+  std::vector<EngineModule> modules;           // what the program adds (the game), in install order
 };
 
 class Engine {
@@ -114,17 +116,12 @@ class Engine {
   void reportError(const Component* c, std::string_view what, const std::string& text);
 
   // ---- dump ----
-  // Extra dump sections by name ("gameData", "statics"), filled by the game at registration.
+  // Extra dump sections by name ("gameData", "statics"), added by modules at install.
   void addDumpSection(std::string name, std::function<nlohmann::json()> fn);
   nlohmann::json dump();  // the whole state, in the stable format of `otlak run --dump`
   const std::vector<std::pair<std::string, std::function<nlohmann::json()>>>& dumpSections() const {
     return dumpSections_;
   }
-
-  // Engine modules: hooks linked into the program that every engine runs after it is built and
-  // before it is torn down (the game binds its saved state and dump sections this way).
-  using ModuleHook = void (*)(Engine&);
-  static bool addStaticModule(ModuleHook install, ModuleHook uninstall);
 
   static bool validLevelName(std::string_view name);
   static std::filesystem::path findAssetsDir();  // $OTLAK_ASSETS_DIR, next to the binary, source tree
@@ -142,6 +139,7 @@ class Engine {
   Input input_;
   Registry registry_;
   std::unique_ptr<SettingsStore> settings_;
+  std::vector<EngineModule> modules_;
   Scheduler scheduler_{*this};
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<PhysicsWorld> physics_;
@@ -163,9 +161,6 @@ class Engine {
   bool overlaysShown_ = false;
   std::vector<std::pair<std::string, std::function<nlohmann::json()>>> dumpSections_;
 };
-
-#define OTLAK_ENGINE_MODULE(name, install, uninstall) \
-  [[maybe_unused]] static const bool name##Module = ::otlak::Engine::addStaticModule(install, uninstall)
 
 template <class F>
 void Engine::guard(const Component* c, std::string_view what, F&& fn) {

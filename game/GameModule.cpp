@@ -1,1 +1,323 @@
-// The game's components register themselves; this file keeps the game library non-empty.
+// What the game puts in a program: every component of the farm with its level fields, dump-only
+// values and methods, and what each engine sets up for the game (the saved values' binding, the
+// dump sections of the saved values and the statics, the pool registry's cleanup).
+
+#include "game/GameModule.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/level/Registry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/bench/BenchArea.h"
+#include "game/bench/BenchPiece.h"
+#include "game/bench/BurstBench.h"
+#include "game/devtools/Screenshot.h"
+#include "game/economy/MilkBottleScript.h"
+#include "game/economy/SahneScripts.h"
+#include "game/economy/Tasks.h"
+#include "game/gathering/AgacKod.h"
+#include "game/gathering/BalikKod.h"
+#include "game/gathering/BaltaKod.h"
+#include "game/gathering/CantayaGel.h"
+#include "game/gathering/GrassKod.h"
+#include "game/gathering/HavuzKod.h"
+#include "game/gathering/OltaKod.h"
+#include "game/gathering/OndekiCollider.h"
+#include "game/gathering/SacilanOt.h"
+#include "game/gathering/nesnegit.h"
+#include "game/player/CameraFollow.h"
+#include "game/player/PlayerController.h"
+#include "game/pool/DelayedDespawn.h"
+#include "game/pool/DespawnExample.h"
+#include "game/pool/ExampleSpawning.h"
+#include "game/pool/KobbelManager.h"
+#include "game/pool/KobbelPool.h"
+#include "game/startup/BaslangicLevel.h"
+#include "game/startup/feysbuk.h"
+#include "game/state/GameData.h"
+#include "game/state/Statics.h"
+
+namespace {
+
+using namespace otlak;
+
+void registerGameTypes(Registry& registry) {
+  // ---- bench ----
+  registry.add<BenchArea>("BenchArea")
+      .dumpOnly("entered", [](const BenchArea& a) { return a.entered(); })
+      .dumpOnly("exited", [](const BenchArea& a) { return a.exited(); });
+
+  registry.add<BenchPiece>("BenchPiece")
+      .field("minScale", &BenchPiece::minScale)
+      .field("maxScale", &BenchPiece::maxScale)
+      .field("impulseMin", &BenchPiece::impulseMin)
+      .field("impulseMax", &BenchPiece::impulseMax)
+      .field("impulseScale", &BenchPiece::impulseScale)
+      .field("minDelay", &BenchPiece::minDelay)
+      .field("maxDelay", &BenchPiece::maxDelay)
+      .field("homingHeight", &BenchPiece::homingHeight)
+      .field("homingRate", &BenchPiece::homingRate)
+      .field("returnDistance", &BenchPiece::returnDistance)
+      .dumpOnly("delay", [](const BenchPiece& p) { return p.delay(); })
+      .dumpOnly("timer", [](const BenchPiece& p) { return p.timer(); });
+
+  registry.add<BurstBench>("BurstBench")
+      .field("pool", &BurstBench::pool)
+      .field("item", &BurstBench::item)
+      .field("farmer", &BurstBench::farmer)
+      .field("areaTemplate", &BurstBench::areaTemplate)
+      .field("areas", &BurstBench::areas)
+      .field("areaRange", &BurstBench::areaRange)
+      .field("interval", &BurstBench::interval)
+      .field("perBurst", &BurstBench::perBurst)
+      .field("spawnPoint", &BurstBench::spawnPoint)
+      .method("burst", &BurstBench::burst)
+      .dumpOnly("spawns", [](const BurstBench& b) { return b.spawns(); })
+      .dumpOnly("returns", [](const BurstBench& b) { return b.returns(); })
+      .dumpOnly("spawnFail", [](const BurstBench& b) { return b.spawnFailures(); })
+      .dumpOnly("maxActive", [](const BurstBench& b) { return b.maxActive(); });
+
+  // ---- devtools ----
+  registry.add<Screenshot>("Screenshot")
+      .dumpOnly("shotindex", [](const Screenshot& s) { return s.shotindex; })
+      .field("supersize", &Screenshot::supersize);
+
+  // ---- economy ----
+  registry.add<MilkBottleScript>("MilkBottleScript")
+      .dumpOnly("cocuk", [](const MilkBottleScript& m) -> nlohmann::json {
+        if (!m.cocuk) return nullptr;
+        return m.cocuk->path();
+      });
+
+  using S = SahneScripts;
+  registry.add<S>("SahneScripts")
+      .field("kupText", &S::kupText)
+      .field("moneyText", &S::moneyText)
+      .field("sutText", &S::sutText)
+      .field("feedoran1", &S::feedoran1)
+      .field("feedoran2", &S::feedoran2)
+      .field("feedoran3", &S::feedoran3)
+      .field("feedoran4", &S::feedoran4)
+      .field("feedtext", &S::feedtext)
+      .field("feedtext2", &S::feedtext2)
+      .field("feedtext3", &S::feedtext3)
+      .field("feedtext4", &S::feedtext4)
+      .field("sellText", &S::sellText)
+      .field("canta", &S::canta)
+      .field("hayvan1", &S::hayvan1)
+      .field("hayvan2", &S::hayvan2)
+      .field("hayvan3", &S::hayvan3)
+      .field("hayvan4", &S::hayvan4)
+      .field("sepet1", &S::sepet1)
+      .field("sepet2", &S::sepet2)
+      .field("sepet3", &S::sepet3)
+      .field("sepet4", &S::sepet4)
+      .field("milkbox1", &S::milkbox1)
+      .field("milkbox2", &S::milkbox2)
+      .field("milkbox3", &S::milkbox3)
+      .field("milkbox4", &S::milkbox4)
+      .field("inek1", &S::inek1)
+      .field("inek2", &S::inek2)
+      .field("inek3", &S::inek3)
+      .field("inek4", &S::inek4)
+      .field("cantasayisi", &S::cantasayisi)
+      .field("cantaUpgradeButton", &S::cantaUpgradeButton)
+      .field("tirpanUpgradeButton", &S::tirpanUpgradeButton)
+      .field("cantaFiyatText", &S::cantaFiyatText)
+      .field("cantaLimitText", &S::cantaLimitText)
+      .field("tirpanFiyatText", &S::tirpanFiyatText)
+      .field("tirpanPowerText", &S::tirpanPowerText)
+      .field("hayvan1bitti", &S::hayvan1bitti)
+      .field("hayvan2bitti", &S::hayvan2bitti)
+      .field("hayvan3bitti", &S::hayvan3bitti)
+      .field("hayvan4bitti", &S::hayvan4bitti)
+      .field("arkaSepet1", &S::arkaSepet1)
+      .field("arkaSepet2", &S::arkaSepet2)
+      .field("arkaSepet3", &S::arkaSepet3)
+      .field("arkaSepet4", &S::arkaSepet4)
+      .field("slider", &S::slider)
+      .field("mecvutTaskSayisiText", &S::mecvutTaskSayisiText)
+      .field("taskPage", &S::taskPage)
+      .field("completedText", &S::completedText)
+      .field("taskPageArka", &S::taskPageArka)
+      .method("cantaUpgrade", &S::cantaUpgrade)
+      .method("tirpanUpgrade", &S::tirpanUpgrade)
+      .method("sutUret", &S::sutUret)
+      .method("taskPageAc", &S::taskPageAc)
+      .method("taskPageKapat", &S::taskPageKapat)
+      .method("taskPageArkaAc", &S::taskPageArkaAc);
+
+  registry.add<Tasks>("Tasks")
+      .field("Task1Progress", &Tasks::Task1Progress)
+      .field("Task2Progress", &Tasks::Task2Progress)
+      .field("Task3Progress", &Tasks::Task3Progress)
+      .field("RewardText", &Tasks::RewardText)
+      .field("star1", &Tasks::star1)
+      .field("completed1", &Tasks::completed1)
+      .field("star2", &Tasks::star2)
+      .field("completed2", &Tasks::completed2)
+      .field("star3", &Tasks::star3)
+      .field("completed3", &Tasks::completed3)
+      .field("getRewardButton", &Tasks::getRewardButton)
+      .field("taskPage", &Tasks::taskPage)
+      .field("completedText", &Tasks::completedText)
+      .field("taskPageArka", &Tasks::taskPageArka)
+      .field("task1gereken", &Tasks::task1gereken)
+      .field("task2gereken", &Tasks::task2gereken)
+      .field("task3gereken", &Tasks::task3gereken)
+      .field("gorevBasinaReward", &Tasks::gorevBasinaReward)
+      .dumpOnly("task1bitti", [](const Tasks& t) { return nlohmann::json(t.task1bitti); })
+      .dumpOnly("task2bitti", [](const Tasks& t) { return nlohmann::json(t.task2bitti); })
+      .dumpOnly("task3bitti", [](const Tasks& t) { return nlohmann::json(t.task3bitti); })
+      .dumpOnly("toplamRewardMiktari", [](const Tasks& t) { return nlohmann::json(t.toplamRewardMiktari); })
+      .method("GetReward", &Tasks::GetReward)
+      .method("taskArkaAc", &Tasks::taskArkaAc);
+
+  // ---- gathering ----
+  registry.add<AgacKod>("AgacKod")
+      .field("agacpref", &AgacKod::agacpref)
+      .method("ilkNesneGecik", &AgacKod::ilkNesneGecik)
+      .method("ikinciNesneGecik", &AgacKod::ikinciNesneGecik);
+
+  registry.add<BalikKod>("BalikKod")
+      .dumpOnly("randomtime", [](const BalikKod& b) { return nlohmann::json(b.waitTime()); })
+      .dumpOnly("timer", [](const BalikKod& b) { return nlohmann::json(b.elapsed()); });
+
+  // The level key of `type` is "spawnType": "type" names the component in level data.
+  registry.add<BaltaKod>("BaltaKod")
+      .field("stickmanAnim", &BaltaKod::stickmanAnim)
+      .field("spawnType", &BaltaKod::type);
+
+  registry.add<CantayaGel>("CantayaGel");
+
+  registry.add<GrassKod>("GrassKod")
+      .dumpOnly("kesildi", [](const GrassKod& g) { return g.kesildiValue(); })
+      .method("ilkNesneGecik", &GrassKod::ilkNesneGecik)
+      .method("ikinciNesneGecik", &GrassKod::ikinciNesneGecik);
+
+  registry.add<HavuzKod>("HavuzKod")
+      .dumpOnly("havuz", [](const HavuzKod& h) { return nlohmann::json(h.shownDepletion()); })
+      .dumpOnly("mavuz", [](const HavuzKod& h) { return nlohmann::json(h.targetDepletion()); })
+      .dumpOnly("mavuzBitti", [](const HavuzKod& h) { return nlohmann::json(h.depleted()); })
+      .dumpOnly("timer", [](const HavuzKod& h) { return nlohmann::json(h.secondsClosed()); });
+
+  registry.add<OltaKod>("OltaKod").field("stickmanAnim", &OltaKod::stickmanAnim).field("type", &OltaKod::type);
+
+  registry.add<OndekiCollider>("OndekiCollider")
+      .field("balta", &OndekiCollider::balta)
+      .field("baltasap", &OndekiCollider::baltasap)
+      .field("stickman", &OndekiCollider::stickman)
+      .field("agac", &OndekiCollider::agac)
+      .dumpOnly("vuruyorMu", [](const OndekiCollider& c) { return c.vuruyorMuValue(); })
+      .dumpOnly("vuruyorMuBalik", [](const OndekiCollider& c) { return c.vuruyorMuBalikValue(); })
+      .dumpOnly("hangiCiftlik", [](const OndekiCollider& c) { return c.hangiCiftlikValue(); });
+
+  registry.add<SacilanOt>("SacilanOt")
+      .dumpOnly("randomint", [](const SacilanOt& s) { return s.randomintValue(); })
+      .method("sirtagel", &SacilanOt::sirtagel);
+
+  registry.add<nesnegit>("nesnegit").dumpOnly("sepet", [](const nesnegit& n) -> nlohmann::json {
+    if (!n.sepet) return nullptr;
+    return n.sepet->path();
+  });
+
+  // ---- player ----
+  registry.add<CameraFollow>("CameraFollow")
+      .field("Target", &CameraFollow::Target)
+      .field("camTransform", &CameraFollow::camTransform)
+      .field("Offset", &CameraFollow::Offset)
+      .field("SmoothTime", &CameraFollow::SmoothTime)
+      .field("velocity", &CameraFollow::velocity);
+
+  registry.add<PlayerController>("PlayerController")
+      .field("dragSpeed", &PlayerController::dragSpeed)
+      .field("rotationSpeed", &PlayerController::rotationSpeed)
+      .field("dragOrigin", &PlayerController::dragOrigin)
+      .field("cameraDragging", &PlayerController::cameraDragging)
+      .field("rotationSpeed2", &PlayerController::rotationSpeed2)
+      .field("upgradePage", &PlayerController::upgradePage)
+      .field("gidecekOt", &PlayerController::gidecekOt)
+      .field("gidecekOtlar", &PlayerController::gidecekOtlar)
+      .field("gidecekOtSpawnOldu", &PlayerController::gidecekOtSpawnOldu)
+      .field("gidecekOtSpawnOldu1", &PlayerController::gidecekOtSpawnOldu1)
+      .field("invokeBasladi", &PlayerController::invokeBasladi)
+      .field("upgradeAcik", &PlayerController::upgradeAcik)
+      .field("buttonaDegiyor", &PlayerController::buttonaDegiyor)
+      .field("sutKolisi", &PlayerController::sutKolisi)
+      .field("slider", &PlayerController::slider)
+      .field("nextLevelArea", &PlayerController::nextLevelArea)
+      .field("yer1", &PlayerController::yer1)
+      .field("timer", &PlayerController::timer)
+      .method("gidecekOtSpawn", &PlayerController::gidecekOtSpawn)
+      .method("gidecekOtSpawn1", &PlayerController::gidecekOtSpawn1)
+      .method("upgradeXButton", &PlayerController::upgradeXButton)
+      .method("sellexit", &PlayerController::sellexit);
+
+  // ---- pool ----
+  registry.add<DelayedDespawn>("DelayedDespawn");
+
+  registry.add<DespawnExample>("DespawnExample")
+      .dumpOnly("randomtime", [](const DespawnExample& d) { return d.randomtimeValue(); })
+      .dumpOnly("timer", [](const DespawnExample& d) { return d.timerValue(); });
+
+  // The level key is "spawnType": "type" names the component in level data.
+  registry.add<ExampleSpawning>("ExampleSpawning").field("spawnType", &ExampleSpawning::type);
+
+  registry.add<KobbelManager>("KobbelManager").dumpOnly("KobbelPools", [](const KobbelManager& m) {
+    if (!m.built()) return nlohmann::json();
+    return nlohmann::json(const_cast<KobbelManager&>(m).KobbelPools().keys());
+  });
+
+  registry.add<KobbelPool>("KobbelPool")
+      .field("templateSpawns", &KobbelPool::templateSpawns)
+      .dumpOnly("spawns", [](const KobbelPool& p) {
+        nlohmann::json j = nlohmann::json::object();
+        for (const auto& [name, members] : p.spawns) {
+          int free = 0;
+          for (const ObjectRef& m : members)
+            if (m && !m->activeSelf()) ++free;
+          j[name] = {{"members", members.size()}, {"free", free}};
+        }
+        return j;
+      });
+
+  // ---- startup ----
+  registry.add<BaslangicLevel>("BaslangicLevel");
+
+  registry.add<feysbuk>("feysbuk");
+
+  // ---- state ----
+  // No level of the game creates one, but a level may carry it; an instance has no state.
+  registry.add<GameData>("GameData");
+}
+
+void install(Engine& engine) {
+  GameData::bind(engine);
+  engine.addDumpSection("gameData", [] {
+    nlohmann::json j = nlohmann::json::object();
+    GameData::forEachProperty([&j](const auto& p) { j[p.key()] = p.value(); });
+    return j;
+  });
+  addStatic("PlayerController.kosuyorMu", [] { return nlohmann::json(PlayerController::kosuyorMu); });
+  addStatic("PlayerController.hangiFeed", [] { return nlohmann::json(PlayerController::hangiFeed); });
+  addStatic("PlayerController.levelGecteMi", [] { return nlohmann::json(PlayerController::levelGecteMi); });
+  addStatic("SahneScripts.gerekliYem", [] { return SahneScripts::gerekliYem; });
+  addStatic("SahneScripts.taskPageAcikMi", [] { return SahneScripts::taskPageAcikMi; });
+  engine.addDumpSection("statics", dumpStatics);
+}
+
+void uninstall(Engine& engine) {
+  GameData::unbind(engine);
+  KobbelManager::forget(engine.scene());
+}
+
+}  // namespace
+
+const otlak::EngineModule& gameModule() {
+  static const otlak::EngineModule module{"game", registerGameTypes, install, uninstall};
+  return module;
+}

@@ -148,13 +148,13 @@ int play(const PlayOptions& o) {
   return 0;
 }
 
-int playDefault(int /*argc*/, char** /*argv*/) { return play(PlayOptions{}); }
-
-[[maybe_unused]] const bool defaultSet = otlak::app::setDefaultCommand(&playDefault);
-
 }  // namespace
 
-OTLAK_APP_COMMAND(setupPlay) {
+namespace otlak::app {
+
+int playInWindow() { return play(PlayOptions{}); }
+
+void addPlayCommand(CLI::App& root, int& exitCode) {
   auto opts = std::make_shared<PlayOptions>();
   CLI::App* cmd = root.add_subcommand("play", "Play in a window (the default with no command)");
   cmd->add_option("--size", opts->size, "Window size WIDTHxHEIGHT (default 540x960, portrait)");
@@ -166,3 +166,5 @@ OTLAK_APP_COMMAND(setupPlay) {
   cmd->add_flag("--autoplay", opts->autoplay, "Let the autoplay bot play instead of the mouse");
   cmd->callback([opts, &exitCode] { exitCode = play(*opts); });
 }
+
+}  // namespace otlak::app

@@ -1,11 +1,11 @@
-// Registers the renderer's part of `otlak run`: real screenshots, and --capture frames, both drawn
-// offscreen on a context opened only when the first picture is asked for.
+// The renderer's part of `otlak run` and `otlak autoplay`: real screenshots, and --capture frames,
+// both drawn offscreen on a context opened only when the first picture is asked for.
 
 #include <memory>
 
 #include "engine/Engine.h"
 #include "app/desktop/GlScreenCapture.h"
-#include "app/RunDrawing.h"
+#include "app/Commands.h"
 
 namespace {
 
@@ -29,6 +29,6 @@ bool captureFrame(Engine& engine, const std::string& png, std::string& error) {
   return c->captureNow(png, 1, error);
 }
 
-[[maybe_unused]] const bool registered = otlak::app::setRunDrawing({attach, afterFrame, captureFrame});
-
 }  // namespace
+
+otlak::app::RunDrawing otlak::app::glRunDrawing() { return {attach, afterFrame, captureFrame}; }

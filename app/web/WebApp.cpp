@@ -13,6 +13,7 @@
 #include "engine/sdk/Sdks.h"
 #include "engine/settings/SqliteSettingsStore.h"
 #include "platform/OpenAlAudio.h"
+#include "game/GameModule.h"
 #include "platform/web/WebSettingsStore.h"
 
 #if OTLAK_HAS_RENDER
@@ -82,6 +83,7 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   EngineDef ed;
   ed.assetsDir = "/assets";
   ed.seed = def.seed;
+  ed.modules = {gameModule()};
   ed.dataDir = def.storageDir;
   app->engine_ = std::make_unique<Engine>(std::move(ed));
   Engine& engine = *app->engine_;

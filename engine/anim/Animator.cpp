@@ -6,22 +6,9 @@
 #include "engine/Engine.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 
 namespace otlak {
-
-OTLAK_REGISTER(registerAnimator) {
-  registry.add<Animator>("Animator")
-      .field("controller", &Animator::controller)
-      .dumpOnly("state", [](const Animator& a) { return a.currentStateName(); })
-      .dumpOnly("normalizedTime", [](const Animator& a) { return a.normalizedTime(); })
-      .dumpOnly("parameters", [](const Animator& a) {
-        nlohmann::json p = nlohmann::json::object();
-        if (const AnimatorController* c = a.controllerAsset())
-          for (const auto& param : c->parameters) p[param.name] = a.getBool(param.name);
-        return p;
-      });
-}
 
 // ---- lifecycle ----
 

@@ -5,19 +5,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Engine.h"
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 
 namespace otlak {
-
-OTLAK_REGISTER(registerCamera) {
-  registry.add<Camera>("Camera")
-      .field("fieldOfView", &Camera::fieldOfView)
-      .field("near", &Camera::nearClip)
-      .field("far", &Camera::farClip)
-      .field("backgroundColor", &Camera::backgroundColor);
-}
 
 Camera* Camera::main(Scene& scene) {
   // The cameras, not every tagged object: steering asks for this every frame of a drag.

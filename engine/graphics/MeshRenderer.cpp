@@ -5,23 +5,13 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 
 namespace otlak {
 
 std::span<const char* const> otlakEnumNames(MeshKind) {
   static constexpr std::array<const char*, 6> names{"box", "sphere", "cylinder", "cone", "capsule", "plane"};
   return names;
-}
-
-OTLAK_REGISTER(registerMeshRenderer) {
-  registry.add<MeshRenderer>("MeshRenderer")
-      .field("mesh", &MeshRenderer::mesh)
-      .field("color", &MeshRenderer::color)
-      .field("morphScale", &MeshRenderer::morphScale)
-      .field("morphOffset", &MeshRenderer::morphOffset)
-      .field("morphColor", &MeshRenderer::morphColor)
-      .dumpOnly("blendShapeWeights", [](const MeshRenderer& m) { return nlohmann::json(m.blendShapeWeights()); });
 }
 
 void MeshRenderer::setBlendShapeWeight(int index, float weight) {

@@ -7,23 +7,9 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/AnimationSystem.h"
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 
 namespace otlak {
-
-OTLAK_REGISTER(registerParticleEffect) {
-  registry.add<ParticleEffect>("ParticleEffect")
-      .field("count", &ParticleEffect::count)
-      .field("lifetime", &ParticleEffect::lifetime)
-      .field("speed", &ParticleEffect::speed)
-      .field("spread", &ParticleEffect::spread)
-      .field("gravity", &ParticleEffect::gravity)
-      .field("size", &ParticleEffect::size)
-      .field("color", &ParticleEffect::color)
-      .field("playOnEnable", &ParticleEffect::playOnEnable)
-      .dumpOnly("plays", [](const ParticleEffect& p) { return p.playCount(); })
-      .dumpOnly("particles", [](const ParticleEffect& p) { return p.particles().size(); });
-}
 
 void ParticleEffect::awake() {
   // A fixed seed per effect: bursts look alike run after run and leave the game's draws alone.

@@ -4,13 +4,6 @@
 
 namespace otlak {
 
-namespace {
-std::vector<Registry::Registrar>& staticRegistrars() {
-  static std::vector<Registry::Registrar> list;
-  return list;
-}
-}  // namespace
-
 std::string jsonTypeName(const nlohmann::json& j) {
   switch (j.type()) {
     case nlohmann::json::value_t::null: return "null";
@@ -34,15 +27,6 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
 const std::function<void(Component&)>* TypeInfo::method(std::string_view n) const {
   auto it = methods.find(n);
   return it == methods.end() ? nullptr : &it->second;
-}
-
-bool Registry::addStaticRegistrar(Registrar fn) {
-  staticRegistrars().push_back(fn);
-  return true;
-}
-
-Registry::Registry() {
-  for (Registrar fn : staticRegistrars()) fn(*this);
 }
 
 TypeInfo& Registry::addType(std::string name, std::type_index type) {

@@ -2,11 +2,11 @@
 // The component registry: each component type's name, factory, level-editable fields and the
 // methods that may be called by name. The same table drives level loading, errors and the dump.
 //
-//   OTLAK_REGISTER(registerPlayerController) {
-//     registry.add<PlayerController>("PlayerController")
-//         .field("dragSpeed", &PlayerController::dragSpeed)
-//         .method("sellexit", &PlayerController::sellexit);
-//   }
+// Each module fills it in one registration function (engine/EngineModule.cpp, game/GameModule.cpp):
+//
+//   registry.add<PlayerController>("PlayerController")
+//       .field("dragSpeed", &PlayerController::dragSpeed)
+//       .method("sellexit", &PlayerController::sellexit);
 
 #include <functional>
 #include <map>
@@ -88,8 +88,6 @@ class TypeBuilder {
 
 class Registry {
  public:
-  Registry();  // runs every OTLAK_REGISTER function linked into the program
-
   template <class T>
   TypeBuilder<T> add(std::string name) {
     TypeInfo& info = addType(std::move(name), typeid(T));
@@ -101,10 +99,6 @@ class Registry {
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index type) const;
   std::vector<std::string> typeNames() const;
-
-  // Static registration: a function run by every Registry's constructor.
-  using Registrar = void (*)(Registry&);
-  static bool addStaticRegistrar(Registrar fn);
 
  private:
   TypeInfo& addType(std::string name, std::type_index type);
@@ -140,8 +134,3 @@ nlohmann::json FieldCodec<Ref<T>>::write(const Ref<T>& v) {
 }
 
 }  // namespace otlak
-
-#define OTLAK_REGISTER(fn)                                                              \
-  static void fn(::otlak::Registry& registry);                                          \
-  [[maybe_unused]] static const bool fn##Registered = ::otlak::Registry::addStaticRegistrar(&fn); \
-  static void fn([[maybe_unused]] ::otlak::Registry& registry)

@@ -1,14 +1,9 @@
 #include "engine/physics/Rigidbody.h"
 
 #include "engine/Engine.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace otlak {
-
-struct RigidbodyAccess {
-  static constexpr bool Rigidbody::*kinematic = &Rigidbody::kinematic_;
-};
 
 Rigidbody::~Rigidbody() {
   if (world_) world_->removeBody(*this);
@@ -42,17 +37,6 @@ void Rigidbody::onDisable() {
   pendingForce_ = Vec3(0.0f);
   pendingImpulse_ = Vec3(0.0f);
   velocityDirty_ = false;
-}
-
-OTLAK_REGISTER(registerRigidbody) {
-  registry.add<Rigidbody>("Rigidbody")
-      .field("mass", &Rigidbody::mass)
-      .field("useGravity", &Rigidbody::useGravity)
-      .field("isKinematic", RigidbodyAccess::kinematic)
-      .field("freezeRotation", &Rigidbody::freezeRotation)
-      .field("drag", &Rigidbody::drag)
-      .field("angularDrag", &Rigidbody::angularDrag)
-      .dumpOnly("velocity", [](const Rigidbody& rb) { return FieldCodec<Vec3>::write(rb.velocity()); });
 }
 
 }  // namespace otlak

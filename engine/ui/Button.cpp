@@ -3,12 +3,9 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 
 namespace otlak {
-
-OTLAK_REGISTER(registerButton) {
-  registry.add<Button>("Button").field("interactable", &Button::interactable).field("onClick", &Button::onClick);
-}
 
 void Button::click() {
   ++clicks_;

@@ -4,23 +4,13 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widget.h"
 
 namespace otlak {
-
-OTLAK_REGISTER(registerCanvas) {
-  registry.add<Canvas>("Canvas")
-      .field("referenceResolution", &Canvas::referenceResolution)
-      .field("match", &Canvas::match)
-      .field("landscapeReferenceResolution", &Canvas::landscapeReferenceResolution)
-      .field("landscapeMatch", &Canvas::landscapeMatch)
-      .field("sortOrder", &Canvas::sortOrder)
-      .field("useSafeArea", &Canvas::useSafeArea);
-}
 
 bool Canvas::landscapeLayout(const Screen& screen) const {
   return screen.width > screen.height && landscapeReferenceResolution.x > 0.0f && landscapeReferenceResolution.y > 0.0f;

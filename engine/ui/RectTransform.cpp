@@ -1,17 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/level/Registry.h"
-
 namespace otlak {
-
-OTLAK_REGISTER(registerRectTransform) {
-  registry.add<RectTransform>("RectTransform")
-      .field("anchorMin", &RectTransform::anchorMin)
-      .field("anchorMax", &RectTransform::anchorMax)
-      .field("pivot", &RectTransform::pivot)
-      .field("offset", &RectTransform::offset)
-      .field("size", &RectTransform::size);
-}
 
 Rect RectTransform::rectIn(const Rect& parent) const {
   const Vec2 origin = parent.min();

@@ -2,18 +2,7 @@
 
 #include <cmath>
 
-#include "engine/level/Registry.h"
-
 namespace otlak {
-
-OTLAK_REGISTER(registerSlider) {
-  registry.add<Slider>("Slider")
-      .field("minValue", &Slider::minValue)
-      .field("maxValue", &Slider::maxValue)
-      .field("value", &Slider::value)
-      .field("fillColor", &Slider::fillColor)
-      .field("backgroundColor", &Slider::backgroundColor);
-}
 
 float Slider::normalizedValue() const {
   const float range = maxValue - minValue;

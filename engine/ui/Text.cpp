@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "engine/level/Registry.h"
 #include "engine/ui/Canvas.h"
 
 namespace otlak {
@@ -12,14 +11,6 @@ std::span<const char* const> otlakEnumNames(TextAlignment) {
                                                     "MiddleLeft", "MiddleCenter", "MiddleRight",
                                                     "LowerLeft",  "LowerCenter",  "LowerRight"};
   return names;
-}
-
-OTLAK_REGISTER(registerText) {
-  registry.add<Text>("Text")
-      .field("text", &Text::text)
-      .field("color", &Text::color)
-      .field("fontSize", &Text::fontSize)
-      .field("alignment", &Text::alignment);
 }
 
 float Text::pixelFontSize(const Screen& screen) const {

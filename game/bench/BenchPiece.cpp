@@ -3,28 +3,11 @@
 #include <stdexcept>
 
 #include "engine/core/Random.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "game/bench/BurstBench.h"
 
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerBenchPiece) {
-  registry.add<BenchPiece>("BenchPiece")
-      .field("minScale", &BenchPiece::minScale)
-      .field("maxScale", &BenchPiece::maxScale)
-      .field("impulseMin", &BenchPiece::impulseMin)
-      .field("impulseMax", &BenchPiece::impulseMax)
-      .field("impulseScale", &BenchPiece::impulseScale)
-      .field("minDelay", &BenchPiece::minDelay)
-      .field("maxDelay", &BenchPiece::maxDelay)
-      .field("homingHeight", &BenchPiece::homingHeight)
-      .field("homingRate", &BenchPiece::homingRate)
-      .field("returnDistance", &BenchPiece::returnDistance)
-      .dumpOnly("delay", [](const BenchPiece& p) { return p.delay(); })
-      .dumpOnly("timer", [](const BenchPiece& p) { return p.timer(); });
-}
 
 void BenchPiece::setBench(BurstBench& bench) { bench_ = otlak::Ref<BurstBench>(&bench); }
 

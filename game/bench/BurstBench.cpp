@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "engine/core/Random.h"
-#include "engine/level/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/bench/BenchArea.h"
@@ -11,24 +10,6 @@
 
 using otlak::GameObject;
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerBurstBench) {
-  registry.add<BurstBench>("BurstBench")
-      .field("pool", &BurstBench::pool)
-      .field("item", &BurstBench::item)
-      .field("farmer", &BurstBench::farmer)
-      .field("areaTemplate", &BurstBench::areaTemplate)
-      .field("areas", &BurstBench::areas)
-      .field("areaRange", &BurstBench::areaRange)
-      .field("interval", &BurstBench::interval)
-      .field("perBurst", &BurstBench::perBurst)
-      .field("spawnPoint", &BurstBench::spawnPoint)
-      .method("burst", &BurstBench::burst)
-      .dumpOnly("spawns", [](const BurstBench& b) { return b.spawns(); })
-      .dumpOnly("returns", [](const BurstBench& b) { return b.returns(); })
-      .dumpOnly("spawnFail", [](const BurstBench& b) { return b.spawnFailures(); })
-      .dumpOnly("maxActive", [](const BurstBench& b) { return b.maxActive(); });
-}
 
 void BurstBench::awake() {
   if (areas > 0 && !areaTemplate) throw std::runtime_error("BurstBench: \"areas\" is " + std::to_string(areas) +

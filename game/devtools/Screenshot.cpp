@@ -8,12 +8,6 @@
 #include "engine/input/Input.h"
 #include "engine/ui/ScreenCapture.h"
 
-OTLAK_REGISTER(registerScreenshot) {
-  registry.add<Screenshot>("Screenshot")
-      .dumpOnly("shotindex", [](const Screenshot& s) { return s.shotindex; })
-      .field("supersize", &Screenshot::supersize);
-}
-
 void Screenshot::update() {
   if (!input().keyPressed(otlak::Key::A)) return;
   const std::string name = "screenshot" + std::to_string(shotindex) + ".png";

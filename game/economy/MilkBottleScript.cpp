@@ -5,20 +5,12 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 #include "game/player/PlayerController.h"
 #include "game/pool/KobbelManager.h"
 
 using otlak::GameObject;
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerMilkBottleScript) {
-  registry.add<MilkBottleScript>("MilkBottleScript")
-      .dumpOnly("cocuk", [](const MilkBottleScript& m) -> nlohmann::json {
-        if (!m.cocuk) return nullptr;
-        return m.cocuk->path();
-      });
-}
 
 void MilkBottleScript::start() {
   otlak::Transform* child = transform().child(0);

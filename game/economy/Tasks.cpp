@@ -18,34 +18,6 @@
 using otlak::GameObject;
 using otlak::ObjectRef;
 
-OTLAK_REGISTER(registerTasks) {
-  registry.add<Tasks>("Tasks")
-      .field("Task1Progress", &Tasks::Task1Progress)
-      .field("Task2Progress", &Tasks::Task2Progress)
-      .field("Task3Progress", &Tasks::Task3Progress)
-      .field("RewardText", &Tasks::RewardText)
-      .field("star1", &Tasks::star1)
-      .field("completed1", &Tasks::completed1)
-      .field("star2", &Tasks::star2)
-      .field("completed2", &Tasks::completed2)
-      .field("star3", &Tasks::star3)
-      .field("completed3", &Tasks::completed3)
-      .field("getRewardButton", &Tasks::getRewardButton)
-      .field("taskPage", &Tasks::taskPage)
-      .field("completedText", &Tasks::completedText)
-      .field("taskPageArka", &Tasks::taskPageArka)
-      .field("task1gereken", &Tasks::task1gereken)
-      .field("task2gereken", &Tasks::task2gereken)
-      .field("task3gereken", &Tasks::task3gereken)
-      .field("gorevBasinaReward", &Tasks::gorevBasinaReward)
-      .dumpOnly("task1bitti", [](const Tasks& t) { return nlohmann::json(t.task1bitti); })
-      .dumpOnly("task2bitti", [](const Tasks& t) { return nlohmann::json(t.task2bitti); })
-      .dumpOnly("task3bitti", [](const Tasks& t) { return nlohmann::json(t.task3bitti); })
-      .dumpOnly("toplamRewardMiktari", [](const Tasks& t) { return nlohmann::json(t.toplamRewardMiktari); })
-      .method("GetReward", &Tasks::GetReward)
-      .method("taskArkaAc", &Tasks::taskArkaAc);
-}
-
 namespace {
 
 const otlak::Vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};

@@ -6,7 +6,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -14,13 +13,6 @@
 
 using otlak::GameObject;
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerAgacKod) {
-  registry.add<AgacKod>("AgacKod")
-      .field("agacpref", &AgacKod::agacpref)
-      .method("ilkNesneGecik", &AgacKod::ilkNesneGecik)
-      .method("ikinciNesneGecik", &AgacKod::ikinciNesneGecik);
-}
 
 namespace {
 bool bagNotFull() { return GameData::Otsayisi < static_cast<float>(GameData::Cantalimit); }

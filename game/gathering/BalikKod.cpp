@@ -13,12 +13,6 @@
 
 using otlak::Vec3;
 
-OTLAK_REGISTER(registerBalikKod) {
-  registry.add<BalikKod>("BalikKod")
-      .dumpOnly("randomtime", [](const BalikKod& b) { return nlohmann::json(b.waitTime()); })
-      .dumpOnly("timer", [](const BalikKod& b) { return nlohmann::json(b.elapsed()); });
-}
-
 void BalikKod::onEnable() {
   // Also runs while the pool preloads its clones; nothing here may fail, the flight checks.
   farmer = scene().find("/farmer");

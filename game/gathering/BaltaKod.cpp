@@ -8,7 +8,6 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
 #include "engine/core/Random.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "game/player/PlayerController.h"
@@ -17,13 +16,6 @@
 #include "game/state/GameData.h"
 
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerBaltaKod) {
-  // The level key of `type` is "spawnType": "type" names the component in level data.
-  registry.add<BaltaKod>("BaltaKod")
-      .field("stickmanAnim", &BaltaKod::stickmanAnim)
-      .field("spawnType", &BaltaKod::type);
-}
 
 namespace {
 bool bagNotFull() { return GameData::Otsayisi < static_cast<float>(GameData::Cantalimit); }

@@ -3,13 +3,10 @@
 #include <stdexcept>
 
 #include "engine/anim/Animator.h"
-#include "engine/level/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerCantayaGel) { registry.add<CantayaGel>("CantayaGel"); }
 
 void CantayaGel::start() {
   anim = otlak::Ref<otlak::Animator>(gameObject().getComponent<otlak::Animator>());

@@ -3,20 +3,12 @@
 #include <stdexcept>
 
 #include "engine/anim/Animator.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/pool/KobbelManager.h"
 
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerGrassKod) {
-  registry.add<GrassKod>("GrassKod")
-      .dumpOnly("kesildi", [](const GrassKod& g) { return g.kesildiValue(); })
-      .method("ilkNesneGecik", &GrassKod::ilkNesneGecik)
-      .method("ikinciNesneGecik", &GrassKod::ikinciNesneGecik);
-}
 
 void GrassKod::onEnable() {
   auto* anim = gameObject().getComponent<otlak::Animator>();

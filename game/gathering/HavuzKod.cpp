@@ -4,16 +4,8 @@
 
 #include "engine/Engine.h"
 #include "engine/graphics/MeshRenderer.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/SphereCollider.h"
-
-OTLAK_REGISTER(registerHavuzKod) {
-  registry.add<HavuzKod>("HavuzKod")
-      .dumpOnly("havuz", [](const HavuzKod& h) { return nlohmann::json(h.shownDepletion()); })
-      .dumpOnly("mavuz", [](const HavuzKod& h) { return nlohmann::json(h.targetDepletion()); })
-      .dumpOnly("mavuzBitti", [](const HavuzKod& h) { return nlohmann::json(h.depleted()); })
-      .dumpOnly("timer", [](const HavuzKod& h) { return nlohmann::json(h.secondsClosed()); });
-}
+#include "engine/scene/GameObject.h"
 
 namespace {
 

@@ -8,19 +8,15 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
 #include "engine/graphics/ParticleEffect.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/core/Random.h"
+#include "engine/scene/GameObject.h"
 #include "game/player/PlayerController.h"
 #include "game/pool/KobbelManager.h"
 #include "game/state/Buzz.h"
 #include "game/state/GameData.h"
 
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerOltaKod) {
-  registry.add<OltaKod>("OltaKod").field("stickmanAnim", &OltaKod::stickmanAnim).field("type", &OltaKod::type);
-}
 
 namespace {
 

@@ -3,23 +3,11 @@
 #include <stdexcept>
 
 #include "engine/anim/Animator.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
 #include "game/player/PlayerController.h"
 #include "game/state/GameData.h"
-
-OTLAK_REGISTER(registerOndekiCollider) {
-  registry.add<OndekiCollider>("OndekiCollider")
-      .field("balta", &OndekiCollider::balta)
-      .field("baltasap", &OndekiCollider::baltasap)
-      .field("stickman", &OndekiCollider::stickman)
-      .field("agac", &OndekiCollider::agac)
-      .dumpOnly("vuruyorMu", [](const OndekiCollider& c) { return c.vuruyorMuValue(); })
-      .dumpOnly("vuruyorMuBalik", [](const OndekiCollider& c) { return c.vuruyorMuBalikValue(); })
-      .dumpOnly("hangiCiftlik", [](const OndekiCollider& c) { return c.hangiCiftlikValue(); });
-}
 
 namespace {
 bool bagNotFull() { return GameData::Otsayisi < static_cast<float>(GameData::Cantalimit); }

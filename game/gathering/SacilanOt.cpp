@@ -3,16 +3,9 @@
 #include <stdexcept>
 
 #include "engine/core/Random.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
-
-OTLAK_REGISTER(registerSacilanOt) {
-  registry.add<SacilanOt>("SacilanOt")
-      .dumpOnly("randomint", [](const SacilanOt& s) { return s.randomintValue(); })
-      .method("sirtagel", &SacilanOt::sirtagel);
-}
 
 void SacilanOt::start() {
   randomint = random().range(1.6f, 2.2f);

@@ -13,13 +13,6 @@
 
 using otlak::Vec3;
 
-OTLAK_REGISTER(registernesnegit) {
-  registry.add<nesnegit>("nesnegit").dumpOnly("sepet", [](const nesnegit& n) -> nlohmann::json {
-    if (!n.sepet) return nullptr;
-    return n.sepet->path();
-  });
-}
-
 void nesnegit::start() {
   anim = otlak::Ref<otlak::Animator>(gameObject().getComponent<otlak::Animator>());
   farmer = scene().find("/farmer");

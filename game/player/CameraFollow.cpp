@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerCameraFollow) {
-  registry.add<CameraFollow>("CameraFollow")
-      .field("Target", &CameraFollow::Target)
-      .field("camTransform", &CameraFollow::camTransform)
-      .field("Offset", &CameraFollow::Offset)
-      .field("SmoothTime", &CameraFollow::SmoothTime)
-      .field("velocity", &CameraFollow::velocity);
-}
 
 void CameraFollow::requireReferences() const {
   if (!Target) throw std::runtime_error("CameraFollow has no Target to follow");

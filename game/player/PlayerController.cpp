@@ -8,10 +8,10 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
 #include "engine/graphics/Camera.h"
-#include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/economy/SahneScripts.h"
@@ -19,7 +19,6 @@
 #include "game/state/Buzz.h"
 #include "game/state/GameData.h"
 #include "game/state/Saturating.h"
-#include "game/state/Statics.h"
 
 using otlak::GameObject;
 using otlak::Quat;
@@ -31,13 +30,6 @@ int PlayerController::hangiFeed = 0;
 bool PlayerController::levelGecteMi = false;
 
 namespace {
-
-[[maybe_unused]] const bool staticsAdded = [] {
-  addStatic("PlayerController.kosuyorMu", [] { return nlohmann::json(PlayerController::kosuyorMu); });
-  addStatic("PlayerController.hangiFeed", [] { return nlohmann::json(PlayerController::hangiFeed); });
-  addStatic("PlayerController.levelGecteMi", [] { return nlohmann::json(PlayerController::levelGecteMi); });
-  return true;
-}();
 
 constexpr float kRunSpeed = 75.0f;               // units per second, whatever the drag length
 constexpr float kEdgeFraction = 0.2f;            // of the screen width, for both edge tests
@@ -74,32 +66,6 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
 }
 
 }  // namespace
-
-OTLAK_REGISTER(registerPlayerController) {
-  registry.add<PlayerController>("PlayerController")
-      .field("dragSpeed", &PlayerController::dragSpeed)
-      .field("rotationSpeed", &PlayerController::rotationSpeed)
-      .field("dragOrigin", &PlayerController::dragOrigin)
-      .field("cameraDragging", &PlayerController::cameraDragging)
-      .field("rotationSpeed2", &PlayerController::rotationSpeed2)
-      .field("upgradePage", &PlayerController::upgradePage)
-      .field("gidecekOt", &PlayerController::gidecekOt)
-      .field("gidecekOtlar", &PlayerController::gidecekOtlar)
-      .field("gidecekOtSpawnOldu", &PlayerController::gidecekOtSpawnOldu)
-      .field("gidecekOtSpawnOldu1", &PlayerController::gidecekOtSpawnOldu1)
-      .field("invokeBasladi", &PlayerController::invokeBasladi)
-      .field("upgradeAcik", &PlayerController::upgradeAcik)
-      .field("buttonaDegiyor", &PlayerController::buttonaDegiyor)
-      .field("sutKolisi", &PlayerController::sutKolisi)
-      .field("slider", &PlayerController::slider)
-      .field("nextLevelArea", &PlayerController::nextLevelArea)
-      .field("yer1", &PlayerController::yer1)
-      .field("timer", &PlayerController::timer)
-      .method("gidecekOtSpawn", &PlayerController::gidecekOtSpawn)
-      .method("gidecekOtSpawn1", &PlayerController::gidecekOtSpawn1)
-      .method("upgradeXButton", &PlayerController::upgradeXButton)
-      .method("sellexit", &PlayerController::sellexit);
-}
 
 // ---- first frame ----
 

@@ -1,9 +1,7 @@
 #include "game/pool/DelayedDespawn.h"
 
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 #include "game/pool/KobbelManager.h"
-
-OTLAK_REGISTER(registerDelayedDespawn) { registry.add<DelayedDespawn>("DelayedDespawn"); }
 
 void DelayedDespawn::onEnable() { Despawn(); }
 

@@ -13,12 +13,6 @@
 
 using otlak::Vec3;
 
-OTLAK_REGISTER(registerDespawnExample) {
-  registry.add<DespawnExample>("DespawnExample")
-      .dumpOnly("randomtime", [](const DespawnExample& d) { return d.randomtimeValue(); })
-      .dumpOnly("timer", [](const DespawnExample& d) { return d.timerValue(); });
-}
-
 void DespawnExample::onEnable() {
   farmer = otlak::ObjectRef(scene().find("/farmer"));
   otlak::Random& rnd = random();

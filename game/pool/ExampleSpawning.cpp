@@ -4,18 +4,12 @@
 
 #include "engine/graphics/Camera.h"
 #include "engine/input/Input.h"
-#include "engine/level/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Gui.h"
 #include "game/pool/KobbelManager.h"
 
 using otlak::Vec3;
-
-OTLAK_REGISTER(registerExampleSpawning) {
-  // The level key is "spawnType": "type" names the component in level data.
-  registry.add<ExampleSpawning>("ExampleSpawning").field("spawnType", &ExampleSpawning::type);
-}
 
 namespace {
 KobbelPool& pool(otlak::Scene& scene) { return KobbelManager::Instance(scene).KobbelPools()["KobbelPool"]; }

@@ -5,18 +5,6 @@
 #include "engine/Engine.h"
 #include "engine/level/Registry.h"
 
-OTLAK_REGISTER(registerKobbelManager) {
-  registry.add<KobbelManager>("KobbelManager").dumpOnly("KobbelPools", [](const KobbelManager& m) {
-    if (!m.built()) return nlohmann::json();
-    return nlohmann::json(const_cast<KobbelManager&>(m).KobbelPools().keys());
-  });
-}
-
-namespace {
-void uninstall(otlak::Engine& engine) { KobbelManager::forget(engine.scene()); }
-}  // namespace
-OTLAK_ENGINE_MODULE(kobbelManager, nullptr, uninstall);
-
 KobbelPool& KobbelManager::Dictionary::operator[](std::string_view key) const {
   auto it = entries_.find(key);
   KobbelPool* pool = it == entries_.end() ? nullptr : it->second.get();

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
-#include "engine/level/Registry.h"
+#include "engine/scene/GameObject.h"
 
 using otlak::GameObject;
 using otlak::ObjectRef;
@@ -14,21 +14,6 @@ namespace {
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
-
-OTLAK_REGISTER(registerKobbelPool) {
-  registry.add<KobbelPool>("KobbelPool")
-      .field("templateSpawns", &KobbelPool::templateSpawns)
-      .dumpOnly("spawns", [](const KobbelPool& p) {
-        nlohmann::json j = nlohmann::json::object();
-        for (const auto& [name, members] : p.spawns) {
-          int free = 0;
-          for (const ObjectRef& m : members)
-            if (m && !m->activeSelf()) ++free;
-          j[name] = {{"members", members.size()}, {"free", free}};
-        }
-        return j;
-      });
-}
 
 void KobbelPool::awake() { AddSpawnsToPool(); }
 

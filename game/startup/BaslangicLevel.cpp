@@ -6,8 +6,6 @@
 #include "engine/sdk/Sdks.h"
 #include "game/state/GameData.h"
 
-OTLAK_REGISTER(registerBaslangicLevel) { registry.add<BaslangicLevel>("BaslangicLevel"); }
-
 void BaslangicLevel::start() {
   engine().sdk().analytics->initialize();
   if (GameData::Level == 1) engine().loadLevel("level1");

@@ -3,8 +3,6 @@
 #include "engine/Engine.h"
 #include "engine/sdk/Sdks.h"
 
-OTLAK_REGISTER(registerFeysbuk) { registry.add<feysbuk>("feysbuk"); }
-
 void feysbuk::awake() {
   otlak::SocialSdk& social = *engine().sdk().social;
   if (social.isInitialized()) {

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
-#include "engine/level/Registry.h"
 
 namespace {
 
@@ -23,23 +22,7 @@ std::string entryText(const otlak::SettingsStore::Value& v) {
   return "an int entry (" + valueText(std::get<std::int32_t>(v)) + ")";
 }
 
-void install(otlak::Engine& engine) {
-  GameData::bind(engine);
-  engine.addDumpSection("gameData", [] {
-    nlohmann::json j = nlohmann::json::object();
-    GameData::forEachProperty([&j](const auto& p) { j[p.key()] = p.value(); });
-    return j;
-  });
-}
-
-void uninstall(otlak::Engine& engine) { GameData::unbind(engine); }
-
 }  // namespace
-
-OTLAK_ENGINE_MODULE(gameData, install, uninstall);
-
-// No Part creates one, but a level may carry it; an instance has no state.
-OTLAK_REGISTER(registerGameData) { registry.add<GameData>("GameData"); }
 
 void GameData::bind(otlak::Engine& engine) {
   engine_ = &engine;

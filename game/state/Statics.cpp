@@ -6,17 +6,12 @@
 
 namespace {
 
-// Function-local so that entries added during static initialisation of other files find it built.
 std::map<std::string, std::function<nlohmann::json()>>& entries() {
   static std::map<std::string, std::function<nlohmann::json()>> list;
   return list;
 }
 
-void install(otlak::Engine& engine) { engine.addDumpSection("statics", dumpStatics); }
-
 }  // namespace
-
-OTLAK_ENGINE_MODULE(statics, install, nullptr);
 
 void addStatic(std::string name, std::function<nlohmann::json()> fn) { entries()[std::move(name)] = std::move(fn); }
 

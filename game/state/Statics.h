@@ -1,6 +1,6 @@
 #pragma once
-// The "statics" dump section: every shared static of the game, by "Class.field". Owners add their
-// entries once (at static initialisation or registration); adding a name again replaces it.
+// The "statics" dump section: every shared static of the game, by "Class.field". The game module
+// adds the entries when it joins an engine (game/GameModule.cpp); adding a name again replaces it.
 
 #include <functional>
 #include <string>

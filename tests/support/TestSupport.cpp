@@ -81,6 +81,9 @@ CommandResult runOtlak(const std::string& args, const std::string& env) {
 
 EngineFixture::EngineFixture(EngineDef def) {
   def.echoLog = false;
+  std::vector<EngineModule> modules = suiteModules();
+  modules.insert(modules.end(), def.modules.begin(), def.modules.end());
+  def.modules = std::move(modules);
   engine_ = std::make_unique<Engine>(std::move(def));
   engine_->setInputSource(&timeline_);
 }

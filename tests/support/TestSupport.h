@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,10 @@
 #include "engine/input/InputTimeline.h"
 
 namespace otlak::test {
+
+// The modules of every engine a test program builds (the game's, above the engine suite), defined
+// once per program in its SuiteModules.cpp.
+std::vector<EngineModule> suiteModules();
 
 // A fresh folder under the system temp dir, removed with everything in it at destruction.
 class TempDir {
@@ -55,7 +60,8 @@ struct ByName {
   }
 };
 
-// An engine with an in-memory store, quiet log, and a scripted timeline as its input source.
+// An engine with an in-memory store, quiet log, the suite's modules before any of `def`, and a
+// scripted timeline as its input source.
 class EngineFixture {
  public:
   explicit EngineFixture(EngineDef def = {});

@@ -190,7 +190,12 @@ class AnimProbe : public otlak::Behaviour {
   void update() override { gameObject().getComponent<Animator>()->setBool("kosacakmi", true); }
   void lateUpdate() override { seenInLate = gameObject().getComponent<Animator>()->currentStateName(); }
 };
-OTLAK_REGISTER(registerAnimProbe) { registry.add<AnimProbe>("AnimProbe"); }
+}  // namespace
+
+// Listed in tests/engine/SuiteModules.cpp.
+void registerAnimProbe(otlak::Registry& registry) { registry.add<AnimProbe>("AnimProbe"); }
+
+namespace {
 
 TEST_F(AnimatorTest, AdvancesAfterUpdateAndBeforeLateUpdate) {
   auto& probe = af.fx->find("/farmer").addComponent<AnimProbe>();

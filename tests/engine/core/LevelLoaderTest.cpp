@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/level/LevelError.h"
 #include "engine/level/LevelLoader.h"
+#include "engine/level/Registry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -41,7 +42,10 @@ class Holder : public otlak::Behaviour {
   bool targetSetAtAwake = false;
   void awake() override { targetSetAtAwake = static_cast<bool>(target); }
 };
-OTLAK_REGISTER(registerHolder) {
+}  // namespace
+
+// Listed in tests/engine/SuiteModules.cpp.
+void registerHolder(otlak::Registry& registry) {
   registry.add<Holder>("Holder")
       .field("flag", &Holder::flag)
       .field("count", &Holder::count)
@@ -55,6 +59,8 @@ OTLAK_REGISTER(registerHolder) {
       .field("list", &Holder::list)
       .field("entries", &Holder::entries);
 }
+
+namespace {
 
 class LevelLoaderTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/level/Registry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -28,7 +29,12 @@ class Recorder : public otlak::Behaviour {
   void onDestroy() override { note("onDestroy"); }
 };
 
-OTLAK_REGISTER(registerRecorder) { registry.add<Recorder>("Recorder").field("id", &Recorder::id); }
+}  // namespace
+
+// Listed in tests/engine/SuiteModules.cpp.
+void registerRecorder(otlak::Registry& registry) { registry.add<Recorder>("Recorder").field("id", &Recorder::id); }
+
+namespace {
 
 using Journal = std::vector<std::string>;
 
@@ -136,7 +142,12 @@ class Thrower : public otlak::Behaviour {
  public:
   void update() override { throw std::runtime_error("boom"); }
 };
-OTLAK_REGISTER(registerThrower) { registry.add<Thrower>("Thrower"); }
+}  // namespace
+
+// Listed in tests/engine/SuiteModules.cpp.
+void registerThrower(otlak::Registry& registry) { registry.add<Thrower>("Thrower"); }
+
+namespace {
 
 TEST_F(LifecycleTest, ThrowingHookIsLoggedAndTheFrameGoesOn) {
   fx.load(R"({"objects": [{"name": "T", "components": [{"type": "Thrower"}]},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/level/Registry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -17,9 +18,14 @@ class Ticker : public otlak::Behaviour {
     return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](auto& c) { return c.first == n; }));
   }
 };
-OTLAK_REGISTER(registerTicker) {
+}  // namespace
+
+// Listed in tests/engine/SuiteModules.cpp.
+void registerTicker(otlak::Registry& registry) {
   registry.add<Ticker>("Ticker").method("tick", &Ticker::tick).method("tock", &Ticker::tock).method("bad", &Ticker::bad);
 }
+
+namespace {
 
 class SchedulerTest : public ::testing::Test {
  protected:

@@ -32,12 +32,17 @@ class ClickProbe : public otlak::Behaviour {
   void explode() { throw std::runtime_error("boom"); }
   void update() override { ++updates; }
 };
-OTLAK_REGISTER(registerClickProbe) {
+}  // namespace
+
+// Listed in tests/engine/SuiteModules.cpp.
+void registerClickProbe(otlak::Registry& registry) {
   registry.add<ClickProbe>("ClickProbe")
       .method("hitA", &ClickProbe::hitA)
       .method("hitB", &ClickProbe::hitB)
       .method("explode", &ClickProbe::explode);
 }
+
+namespace {
 
 // On 1080 x 1920 (scale 1): A covers x 100..400, y 100..300; B covers 300..600 x 150..350, on top
 // of A where they meet; "high" sits in A's column at y 1000..1200; "dead" is not interactable.

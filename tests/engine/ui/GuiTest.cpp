@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ui/Gui.h"
+#include "engine/level/Registry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -31,7 +32,12 @@ class HelpText : public otlak::Behaviour {
     gui.endArea();
   }
 };
-OTLAK_REGISTER(registerHelpText) { registry.add<HelpText>("GuiTestHelpText"); }
+}  // namespace
+
+// Listed in tests/engine/SuiteModules.cpp.
+void registerHelpText(otlak::Registry& registry) { registry.add<HelpText>("GuiTestHelpText"); }
+
+namespace {
 
 TEST(GuiTest, HalfScreenAreaOnAn800By600ScreenIs400By300AtTheTopLeft) {
   otlak::test::EngineFixture fx;

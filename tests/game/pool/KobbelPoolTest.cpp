@@ -47,13 +47,18 @@ class test_PoolBurst : public Behaviour {
   }
 };
 
-OTLAK_REGISTER(registerPoolTestComponents) {
+}  // namespace
+
+// Listed in tests/game/SuiteModules.cpp.
+void registerPoolTestComponents(otlak::Registry& registry) {
   registry.add<test_PoolProbe>("test_PoolProbe");
   registry.add<test_PoolBurst>("test_PoolBurst")
       .field("item", &test_PoolBurst::item)
       .field("count", &test_PoolBurst::count)
       .method("burst", &test_PoolBurst::burst);
 }
+
+namespace {
 
 class KobbelPoolTest : public ::testing::Test {
  protected:
