@@ -12,6 +12,11 @@ Random& Component::random() const { return engine().random(); }
 float Component::deltaTime() const { return engine().time().deltaTime(); }
 float Component::time() const { return static_cast<float>(engine().time().time()); }
 
+std::string missingReference(const Component& owner, std::string_view field) {
+  return "field \"" + std::string(field) + "\" is not set or its target is gone (" + std::string(owner.typeName()) +
+         " on " + owner.gameObject().path() + ")";
+}
+
 std::string_view Component::typeName() const {
   return type_ ? std::string_view(type_->name) : std::string_view("<unregistered>");
 }

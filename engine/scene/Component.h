@@ -8,6 +8,7 @@
 // the object was destroyed in. A hook that throws is abandoned there; the engine logs it.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -117,5 +118,15 @@ class Behaviour : public Component {
   void stopRoutine(std::uint64_t id);
   void stopAllRoutines();
 };
+
+// A reference `owner` cannot do without: its target, or a std::runtime_error naming the field, the
+// component type and the owner's object path (field "kupText" is not set or its target is gone
+// (SahneScripts on /Scripts)), which the error boundary logs instead of a null dereference.
+std::string missingReference(const Component& owner, std::string_view field);
+template <class T>
+T& required(const Component& owner, const Ref<T>& ref, std::string_view field) {
+  if (T* target = ref.get()) return *target;
+  throw std::runtime_error(missingReference(owner, field));
+}
 
 }  // namespace otlak

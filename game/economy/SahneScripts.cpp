@@ -36,15 +36,6 @@ const Vec4 kDoneGreen{40.0f / 255.0f, 192.0f / 255.0f, 0.0f, 1.0f};
 constexpr int kBasketBottles = 9;  // one bottle model per ten milk
 constexpr int kTroughStages = 4;   // "pengu" troughs
 
-// An editor reference the refresh cannot do without: a clear error (ending this callback) instead
-// of a null dereference.
-template <class T>
-T& need(const otlak::Ref<T>& ref, const char* field) {
-  T* p = ref.get();
-  if (!p) throw std::runtime_error(std::string("field \"") + field + "\" is not set or its target is gone");
-  return *p;
-}
-
 template <class C>
 C& componentOf(GameObject& obj, const char* field, const char* type) {
   C* c = obj.getComponent<C>();
@@ -142,14 +133,14 @@ void SahneScripts::update() {
   const std::string cap = std::to_string(gerekliYem);
 
   // 1, 2: tasks, sold milk
-  need(mecvutTaskSayisiText, "mecvutTaskSayisiText").text = std::to_string(GameData::Mevcuttasksayisi);
-  need(sellText, "sellText").text = std::to_string(GameData::Satilansut) + "/100";
-  need(slider, "slider").value = static_cast<float>(GameData::Satilansut);
+  required(*this, mecvutTaskSayisiText, "mecvutTaskSayisiText").text = std::to_string(GameData::Mevcuttasksayisi);
+  required(*this, sellText, "sellText").text = std::to_string(GameData::Satilansut) + "/100";
+  required(*this, slider, "slider").value = static_cast<float>(GameData::Satilansut);
 
   // 3: basket bottles, both ways
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
-    GameObject& basket = need(p.basket, p.basketName);
+    GameObject& basket = required(*this, p.basket, p.basketName);
     const int milk = p.milk;
     for (int i = 0; i < kBasketBottles; ++i)
       childOf(basket, i, kBasketBottles, p.basketName).setActive(milk >= 10 * (i + 1));
@@ -162,11 +153,11 @@ void SahneScripts::update() {
   }
 
   // 5: upgrade buttons mirror the handlers' own test
-  need(cantaUpgradeButton, "cantaUpgradeButton").interactable = GameData::Money >= GameData::Cantafiyat;
-  need(tirpanUpgradeButton, "tirpanUpgradeButton").interactable = GameData::Money >= GameData::Tirpanfiyat;
+  required(*this, cantaUpgradeButton, "cantaUpgradeButton").interactable = GameData::Money >= GameData::Cantafiyat;
+  required(*this, tirpanUpgradeButton, "tirpanUpgradeButton").interactable = GameData::Money >= GameData::Tirpanfiyat;
 
   // 6: bag-full clamp
-  otlak::Text& kup = need(kupText, "kupText");
+  otlak::Text& kup = required(*this, kupText, "kupText");
   if (GameData::Otsayisi >= static_cast<float>(GameData::Cantalimit)) {
     GameData::Otsayisi = static_cast<float>(GameData::Cantalimit);
     kup.color = kRed;
@@ -175,35 +166,35 @@ void SahneScripts::update() {
   }
 
   // 7: milk carried
-  need(sutText, "sutText").text = floatText(GameData::Sutsayisi);
+  required(*this, sutText, "sutText").text = floatText(GameData::Sutsayisi);
 
   // 8: feed progress
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     const int feed = p.feed;
-    if (feed >= 1) need(p.progress, p.progressName).text = std::to_string(gerekliYem - feed) + "/" + cap;
+    if (feed >= 1) required(*this, p.progress, p.progressName).text = std::to_string(gerekliYem - feed) + "/" + cap;
   }
 
   // 9: pen done (switched on only)
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     if (p.feed <= 0) {
-      need(p.progress, p.progressName).text = std::to_string(p.milk) + "/" + cap;
-      need(p.caption, p.captionName).text = "COLLECT";
-      need(p.milkbox, p.milkboxName).setActive(true);
+      required(*this, p.progress, p.progressName).text = std::to_string(p.milk) + "/" + cap;
+      required(*this, p.caption, p.captionName).text = "COLLECT";
+      required(*this, p.milkbox, p.milkboxName).setActive(true);
     }
   }
 
   // 10: prices and levels
-  need(cantaFiyatText, "cantaFiyatText").text = std::to_string(GameData::Cantafiyat);
-  need(tirpanFiyatText, "tirpanFiyatText").text = std::to_string(GameData::Tirpanfiyat);
-  need(cantaLimitText, "cantaLimitText").text = "Capacity " + std::to_string(GameData::Cantalimit);
-  need(tirpanPowerText, "tirpanPowerText").text = "Power " + std::to_string(GameData::Tirpanpower);
+  required(*this, cantaFiyatText, "cantaFiyatText").text = std::to_string(GameData::Cantafiyat);
+  required(*this, tirpanFiyatText, "tirpanFiyatText").text = std::to_string(GameData::Tirpanfiyat);
+  required(*this, cantaLimitText, "cantaLimitText").text = "Capacity " + std::to_string(GameData::Cantalimit);
+  required(*this, tirpanPowerText, "tirpanPowerText").text = "Power " + std::to_string(GameData::Tirpanpower);
 
   // 11: done colour
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
-    if (p.feed == 0) need(p.progress, p.progressName).color = kDoneGreen;
+    if (p.feed == 0) required(*this, p.progress, p.progressName).color = kDoneGreen;
   }
 
   // 12: developer reset key
@@ -215,33 +206,33 @@ void SahneScripts::update() {
 
   // 13, 14: bag and money texts
   kup.text = std::to_string(truncated(GameData::Otsayisi)) + " / " + std::to_string(GameData::Cantalimit);
-  need(moneyText, "moneyText").text = std::to_string(GameData::Money);
+  required(*this, moneyText, "moneyText").text = std::to_string(GameData::Money);
 
   // 15: the bag's shape shows last frame's fill
-  GameObject& bag = need(canta, "canta");
+  GameObject& bag = required(*this, canta, "canta");
   componentOf<otlak::MeshRenderer>(bag, "canta", "MeshRenderer").setBlendShapeWeight(0, cantasayisi);
   cantasayisi = GameData::Otsayisi * 100.0f / static_cast<float>(GameData::Cantalimit);
 
   // 16: animal shapes follow the feed still needed
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
-    componentOf<otlak::MeshRenderer>(need(p.animal, p.animalName), p.animalName, "MeshRenderer")
+    componentOf<otlak::MeshRenderer>(required(*this, p.animal, p.animalName), p.animalName, "MeshRenderer")
         .setBlendShapeWeight(0, static_cast<float>(p.feed));
   }
 
   // 17, 18: troughs, by the first animal's name
-  const std::string& style = need(hayvan1, "hayvan1").name();
+  const std::string& style = required(*this, hayvan1, "hayvan1").name();
   if (style == "cow") {
     for (int n = 1; n <= 4; ++n) {
       Pen p = pen(n);
-      componentOf<otlak::MeshRenderer>(need(p.trough, p.troughName), p.troughName, "MeshRenderer")
+      componentOf<otlak::MeshRenderer>(required(*this, p.trough, p.troughName), p.troughName, "MeshRenderer")
           .setBlendShapeWeight(0, static_cast<float>(satSub(gerekliYem, p.feed)));
     }
   }
   if (style == "pengu") {
     for (int n = 1; n <= 4; ++n) {
       Pen p = pen(n);
-      GameObject& trough = need(p.trough, p.troughName);
+      GameObject& trough = required(*this, p.trough, p.troughName);
       const int feed = p.feed;
       int stage = -1;
       if (feed >= 51 && feed <= 75) stage = 3;
@@ -256,7 +247,7 @@ void SahneScripts::update() {
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     if (p.feed < gerekliYem)
-      componentOf<otlak::Animator>(need(p.eater, p.eaterName), p.eaterName, "Animator").setBool("otye", true);
+      componentOf<otlak::Animator>(required(*this, p.eater, p.eaterName), p.eaterName, "Animator").setBool("otye", true);
   }
 }
 
@@ -290,7 +281,7 @@ void SahneScripts::sutUret() {
 
 void SahneScripts::taskPageAc() {
   taskPageAcikMi = true;
-  need(taskPage, "taskPage").setActive(true);
+  required(*this, taskPage, "taskPage").setActive(true);
   invoke("taskPageArkaAc", 0.5f);
 }
 
@@ -298,9 +289,9 @@ void SahneScripts::taskPageKapat() {
   taskPageAcikMi = false;
   // A backdrop still on its way from an opening would appear over the closed page.
   cancelInvoke("taskPageArkaAc");
-  need(taskPage, "taskPage").setActive(false);
-  need(completedText, "completedText").setActive(false);
-  need(taskPageArka, "taskPageArka").setActive(false);
+  required(*this, taskPage, "taskPage").setActive(false);
+  required(*this, completedText, "completedText").setActive(false);
+  required(*this, taskPageArka, "taskPageArka").setActive(false);
 }
 
-void SahneScripts::taskPageArkaAc() { need(taskPageArka, "taskPageArka").setActive(true); }
+void SahneScripts::taskPageArkaAc() { required(*this, taskPageArka, "taskPageArka").setActive(true); }

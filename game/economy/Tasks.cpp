@@ -22,16 +22,8 @@ namespace {
 
 const otlak::Vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 
-// A reference the level must set; a clear error names the field when it is missing.
-template <class T>
-T& need(const otlak::Ref<T>& ref, const char* field) {
-  T* p = ref.get();
-  if (!p) throw std::runtime_error(std::string("Tasks: \"") + field + "\" is not set");
-  return *p;
-}
-
-GameObject& childOf(const ObjectRef& ref, const char* field, int index) {
-  GameObject& obj = need(ref, field);
+GameObject& childOf(const otlak::Component& owner, const ObjectRef& ref, const char* field, int index) {
+  GameObject& obj = otlak::required(owner, ref, field);
   otlak::Transform* c = obj.transform().child(index);
   if (!c)
     throw std::runtime_error(std::string("Tasks: \"") + field + "\" (" + obj.path() + ") has no child " +
@@ -39,8 +31,8 @@ GameObject& childOf(const ObjectRef& ref, const char* field, int index) {
   return c->gameObject();
 }
 
-void setStarImage(const ObjectRef& star, const char* field, bool on) {
-  if (otlak::Image* img = need(star, field).getComponent<otlak::Image>()) img->setEnabled(on);
+void setStarImage(const otlak::Component& owner, const ObjectRef& star, const char* field, bool on) {
+  if (otlak::Image* img = otlak::required(owner, star, field).getComponent<otlak::Image>()) img->setEnabled(on);
 }
 
 }  // namespace
@@ -79,10 +71,10 @@ Tasks::Task Tasks::task(int n) {
 }
 
 void Tasks::showClaimed(const Task& t) {
-  need(t.completed, t.completedName).setActive(true);
-  setStarImage(t.star, t.starName, false);
-  childOf(t.star, t.starName, 0).setActive(false);
-  childOf(t.star, t.starName, 1).setActive(true);
+  required(*this, t.completed, t.completedName).setActive(true);
+  setStarImage(*this, t.star, t.starName, false);
+  childOf(*this, t.star, t.starName, 0).setActive(false);
+  childOf(*this, t.star, t.starName, 1).setActive(true);
 }
 
 void Tasks::start() {
@@ -116,13 +108,13 @@ void Tasks::update() {
           level == 1 ? GameData::Satilansut.value() : static_cast<std::int32_t>(GameData::Levelotsayisi.value());
   }
 
-  need(RewardText, "RewardText").text = std::to_string(toplamRewardMiktari);
+  required(*this, RewardText, "RewardText").text = std::to_string(toplamRewardMiktari);
 
   for (int n = 1; n <= 3; ++n) {
     Task t = task(n);
     const std::int32_t progress = t.mevcut;
     const std::int32_t goal = t.gereken;
-    otlak::Text& label = need(t.progressLabel, t.progressName);
+    otlak::Text& label = required(*this, t.progressLabel, t.progressName);
     const std::int32_t shown = progress <= goal ? progress : goal;
     label.text = std::to_string(shown) + "/" + std::to_string(goal);
     if (progress >= goal) {
@@ -137,14 +129,14 @@ void Tasks::update() {
   for (int n = 1; n <= 3; ++n) {
     Task t = task(n);
     if (!t.bitti || t.alindi != 0) continue;
-    childOf(t.star, t.starName, 0).setActive(true);
-    need(getRewardButton, "getRewardButton").interactable = true;
+    childOf(*this, t.star, t.starName, 0).setActive(true);
+    required(*this, getRewardButton, "getRewardButton").interactable = true;
     t.bit = 1;
     if (t.acildi == 0) {
       SahneScripts::taskPageAcikMi = true;
-      need(taskPage, "taskPage").setActive(true);
+      required(*this, taskPage, "taskPage").setActive(true);
       invoke("taskArkaAc", t.backdropDelay);
-      need(completedText, "completedText").setActive(true);
+      required(*this, completedText, "completedText").setActive(true);
       t.acildi = 1;
       engine().audio().play2d("task");
     }
@@ -168,12 +160,12 @@ void Tasks::GetReward() {
   GameData::Money = satAdd(static_cast<std::int64_t>(gorevBasinaReward) * claimed, GameData::Money);
   if (claimed > 0) engine().audio().play2d("reward");
   toplamRewardMiktari = gorevBasinaReward * (task1bit + task2bit + task3bit);
-  need(getRewardButton, "getRewardButton").interactable = false;
+  required(*this, getRewardButton, "getRewardButton").interactable = false;
 }
 
 void Tasks::taskArkaAc() {
   // A page closed before its delayed backdrop is due stays closed: no lone backdrop.
   GameObject* page = taskPage.get();
   if (page && !page->activeSelf()) return;
-  need(taskPageArka, "taskPageArka").setActive(true);
+  required(*this, taskPageArka, "taskPageArka").setActive(true);
 }

@@ -52,11 +52,6 @@ const Pen kPens[4] = {
     {"FeedArea4", &GameData::Hayvan4, &GameData::Sut4, "/milkbox4"},
 };
 
-GameObject& need(const otlak::ObjectRef& ref, const char* field) {
-  if (GameObject* o = ref.get()) return *o;
-  throw std::runtime_error(std::string("PlayerController.") + field + " is not set (or its object was destroyed)");
-}
-
 // Turns from `from` towards `to` by at most maxDegrees; lands on `to` when it is closer.
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
   const float d = std::min(std::abs(glm::dot(from, to)), 1.0f);
@@ -92,7 +87,7 @@ void PlayerController::update() {
   }
 
   if (GameData::Satilansut >= 100) {
-    GameObject& area = need(nextLevelArea, "nextLevelArea");
+    GameObject& area = required(*this, nextLevelArea, "nextLevelArea");
     auto* box = area.getComponent<otlak::BoxCollider>();
     if (!box) throw std::runtime_error("PlayerController.nextLevelArea " + area.path() + " has no BoxCollider");
     box->setEnabled(true);
@@ -212,8 +207,8 @@ void PlayerController::onTriggerStay(otlak::Collider& other) {
 
   if (zone.compareTag("UpgradeArea") && !kosuyorMu && !upgradeAcik) {
     upgradeAcik = true;
-    need(upgradePage, "upgradePage").setActive(true);
-    need(slider, "slider").setActive(false);
+    required(*this, upgradePage, "upgradePage").setActive(true);
+    required(*this, slider, "slider").setActive(false);
   }
 
   if (zone.compareTag("SellArea") && !kosuyorMu) {
@@ -235,9 +230,9 @@ void PlayerController::onTriggerStay(otlak::Collider& other) {
 void PlayerController::onTriggerExit(otlak::Collider& other) {
   const GameObject& zone = other.gameObject();
   if (zone.compareTag("UpgradeArea")) {
-    need(slider, "slider").setActive(true);
+    required(*this, slider, "slider").setActive(true);
     upgradeAcik = false;
-    need(upgradePage, "upgradePage").setActive(false);
+    required(*this, upgradePage, "upgradePage").setActive(false);
   }
   for (const Pen& pen : kPens) {
     if (!zone.compareTag(pen.zoneTag)) continue;
@@ -311,8 +306,8 @@ void PlayerController::launchPieces(int first, int second, bool& cloned) {
 }
 
 void PlayerController::upgradeXButton() {
-  need(slider, "slider").setActive(true);
-  need(upgradePage, "upgradePage").setActive(false);
+  required(*this, slider, "slider").setActive(true);
+  required(*this, upgradePage, "upgradePage").setActive(false);
   upgradeAcik = true;
 }
 

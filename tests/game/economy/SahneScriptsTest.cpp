@@ -392,7 +392,7 @@ TEST_F(Hud, AMissingReferenceIsAnErrorNamingTheFieldAndTheGameGoesOn) {
     if (o["name"] == "scripts") o["components"][0]["sutText"] = nullptr;
   fx->load(level, "farm");
   fx->frames(2);
-  EXPECT_TRUE(fx->engine().log().contains("\"sutText\" is not set"));
+  EXPECT_TRUE(fx->engine().log().contains("field \"sutText\" is not set or its target is gone (SahneScripts on "));
   EXPECT_EQ(label("mecvutTaskSayisiText").text, "3");  // the steps before it ran
 }
 
