@@ -215,34 +215,6 @@ TEST_F(LevelLoaderTest, HostileFilesAreRefusedNamingFileAndPointer) {
 
 // A pool that would clone itself is refused before it clones, or at the first nested clone, with the
 // chain of what was being cloned; a pool that asks for more than a level may hold stops at the limit.
-TEST_F(LevelLoaderTest, CloneCyclesAndRunawayPoolsAreRefused) {
-  otlak::test::writeFile(assets / "templates/SelfPool.json", R"({"name": "sp", "components": [{"type": "KobbelPool",
-    "templateSpawns": [{"name": "S", "template": "template:SelfPool", "preloadAmount": 2}]}]})");
-  otlak::test::writeFile(assets / "templates/Cube.json", R"({"name": "cube"})");
-  struct Case {
-    const char* level;
-    const char* logged;
-  };
-  const Case cases[] = {
-      {R"({"objects": [{"name": "p", "components": [{"type": "KobbelPool",
-         "templateSpawns": [{"name": "S", "template": "/p", "preloadAmount": 1}]}]}]})",
-       "item \"S\" clones /p, which holds the pool itself (/p -> S -> /p)"},
-      {R"({"objects": [{"name": "p", "children": [{"name": "kid", "components": [{"type": "KobbelPool",
-         "templateSpawns": [{"name": "S", "template": "/p", "preloadAmount": 1}]}]}]}]})",
-       "(/p/kid -> S -> /p)"},
-      {R"({"objects": [{"template": "SelfPool", "name": "x"}]})",
-       "cloning what is being cloned (template:SelfPool -> template:SelfPool)"},
-      {R"({"objects": [{"name": "pool", "components": [{"type": "KobbelPool",
-         "templateSpawns": [{"name": "C", "template": "template:Cube", "preloadAmount": 2000000000}]}]}]})",
-       "more than 20000 objects in the scene with this clone"},
-  };
-  for (const auto& c : cases) {
-    fx->load(c.level);
-    EXPECT_TRUE(fx->engine().log().contains(c.logged)) << c.logged;
-    EXPECT_LE(fx->scene().objectCount(), otlak::LevelLoader::kMaxObjects);
-  }
-}
-
 TEST_F(LevelLoaderTest, RefusedAndMissingLevelNames) {
   for (const char* name : {"../etc/passwd", "a/b", "", "lev el", "..", "x;rm"}) {
     EXPECT_FALSE(fx->engine().loadLevel(name)) << name;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/level/LevelLoader.h"
 #include "engine/level/Registry.h"
 #include "game/pool/KobbelManager.h"
 #include "game/pool/KobbelPool.h"
@@ -295,6 +297,39 @@ TEST_F(KobbelPoolTest, DelayedSpawnWaitsGameTimeAndIsLostWithThePoolObject) {
   fx->find("/KobbelPool").setActive(true);
   fx->seconds(1.5f);
   EXPECT_FALSE(member("TestCube_2").activeSelf());
+}
+
+// A pool whose items clone the pool itself must be refused by the loader, not recurse.
+TEST(KobbelPoolCycles, CloneCyclesAndRunawayPoolsAreRefused) {
+  TempDir assets;
+  EngineDef def;
+  def.assetsDir = assets.path();
+  auto fx = std::make_unique<EngineFixture>(std::move(def));
+  writeFile(assets / "templates/SelfPool.json", R"({"name": "sp", "components": [{"type": "KobbelPool",
+    "templateSpawns": [{"name": "S", "template": "template:SelfPool", "preloadAmount": 2}]}]})");
+  writeFile(assets / "templates/Cube.json", R"({"name": "cube"})");
+  struct Case {
+    const char* level;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "p", "components": [{"type": "KobbelPool",
+         "templateSpawns": [{"name": "S", "template": "/p", "preloadAmount": 1}]}]}]})",
+       "item \"S\" clones /p, which holds the pool itself (/p -> S -> /p)"},
+      {R"({"objects": [{"name": "p", "children": [{"name": "kid", "components": [{"type": "KobbelPool",
+         "templateSpawns": [{"name": "S", "template": "/p", "preloadAmount": 1}]}]}]}]})",
+       "(/p/kid -> S -> /p)"},
+      {R"({"objects": [{"template": "SelfPool", "name": "x"}]})",
+       "cloning what is being cloned (template:SelfPool -> template:SelfPool)"},
+      {R"({"objects": [{"name": "pool", "components": [{"type": "KobbelPool",
+         "templateSpawns": [{"name": "C", "template": "template:Cube", "preloadAmount": 2000000000}]}]}]})",
+       "more than 20000 objects in the scene with this clone"},
+  };
+  for (const auto& c : cases) {
+    fx->load(c.level);
+    EXPECT_TRUE(fx->engine().log().contains(c.logged)) << c.logged;
+    EXPECT_LE(fx->scene().objectCount(), otlak::LevelLoader::kMaxObjects);
+  }
 }
 
 }  // namespace
