@@ -29,6 +29,8 @@
 #include "game/gathering/OndekiCollider.h"
 #include "game/gathering/SacilanOt.h"
 #include "game/gathering/nesnegit.h"
+#include "game/hints/FeedbackPops.h"
+#include "game/hints/FirstRunHints.h"
 #include "game/player/CameraFollow.h"
 #include "game/player/PlayerController.h"
 #include "game/pool/DelayedDespawn.h"
@@ -226,6 +228,21 @@ void registerGameTypes(Registry& registry) {
   });
 
   // ---- player ----
+  registry.add<FeedbackPops>("FeedbackPops")
+      .field("pops", &FeedbackPops::pops)
+      .field("coins", &FeedbackPops::coins)
+      .field("stars", &FeedbackPops::stars)
+      .field("counter", &FeedbackPops::counter)
+      .dumpOnly("livePops", [](const FeedbackPops& f) { return f.livePops(); });
+  registry.add<FirstRunHints>("FirstRunHints")
+      .field("hand", &FirstRunHints::hand)
+      .field("finger", &FirstRunHints::finger)
+      .field("edge", &FirstRunHints::edge)
+      .field("edgeGlyph", &FirstRunHints::edgeGlyph)
+      .field("arrow", &FirstRunHints::arrow)
+      .field("marker", &FirstRunHints::marker)
+      .dumpOnly("shown", [](const FirstRunHints& h) { return h.shown(); });
+
   registry.add<CameraFollow>("CameraFollow")
       .field("Target", &CameraFollow::Target)
       .field("camTransform", &CameraFollow::camTransform)

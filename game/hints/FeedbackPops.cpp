@@ -20,15 +20,6 @@ using otlak::GameObject;
 using otlak::Vec2;
 using otlak::Vec3;
 
-OTLAK_REGISTER(registerFeedbackPops) {
-  registry.add<FeedbackPops>("FeedbackPops")
-      .field("pops", &FeedbackPops::pops)
-      .field("coins", &FeedbackPops::coins)
-      .field("stars", &FeedbackPops::stars)
-      .field("counter", &FeedbackPops::counter)
-      .dumpOnly("livePops", [](const FeedbackPops& f) { return f.livePops(); });
-}
-
 namespace {
 
 constexpr float kPopLife = 0.9f, kPopRise = 130.0f;  // seconds, canvas units

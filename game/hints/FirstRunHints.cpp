@@ -20,17 +20,6 @@ using otlak::GameObject;
 using otlak::Vec2;
 using otlak::Vec3;
 
-OTLAK_REGISTER(registerFirstRunHints) {
-  registry.add<FirstRunHints>("FirstRunHints")
-      .field("hand", &FirstRunHints::hand)
-      .field("finger", &FirstRunHints::finger)
-      .field("edge", &FirstRunHints::edge)
-      .field("edgeGlyph", &FirstRunHints::edgeGlyph)
-      .field("arrow", &FirstRunHints::arrow)
-      .field("marker", &FirstRunHints::marker)
-      .dumpOnly("shown", [](const FirstRunHints& h) { return h.shown(); });
-}
-
 namespace {
 
 constexpr float kArrowAhead = 16.0f;  // the ground arrow's distance ahead of the farmer
