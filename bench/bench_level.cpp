@@ -197,9 +197,7 @@ void BM_Level1FirstLoadClips(benchmark::State& state) {
   std::vector<double> ms;
   for (auto _ : state) {
     state.PauseTiming();
-    otlak::EngineDef def;
-    def.echoLog = false;
-    otlak::Engine e(std::move(def));
+    otlak::Engine e(otlak::bench::engineDef());
     e.audio().setBackend(std::make_unique<WantsSamples>());
     state.ResumeTiming();
     e.loadLevelNow("level1");

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioToggle.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleEffect.h"
@@ -43,6 +45,21 @@ void registerEngineTypes(Registry& registry) {
       });
 
   // ---- graphics ----
+  registry.add<AudioSource>("AudioSource")
+      .field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("pitch", &AudioSource::pitch)
+      .field("pitchSpread", &AudioSource::pitchSpread)
+      .field("loop", &AudioSource::loop)
+      .field("spatial", &AudioSource::spatial)
+      .field("playOnEnable", &AudioSource::playOnEnable)
+      .field("interval", &AudioSource::interval)
+      .field("intervalSpread", &AudioSource::intervalSpread)
+      .method("play", &AudioSource::play)
+      .method("stop", &AudioSource::stop)
+      .dumpOnly("plays", [](const AudioSource& s) { return s.playCount(); });
+  registry.add<AudioToggle>("AudioToggle").field("setting", &AudioToggle::setting).method("toggle", &AudioToggle::toggle);
+
   registry.add<Camera>("Camera")
       .field("fieldOfView", &Camera::fieldOfView)
       .field("near", &Camera::nearClip)

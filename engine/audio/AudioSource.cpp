@@ -5,26 +5,9 @@
 
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/level/Registry.h"
 #include "engine/scene/GameObject.h"
 
 namespace otlak {
-
-OTLAK_REGISTER(registerAudioSource) {
-  registry.add<AudioSource>("AudioSource")
-      .field("clip", &AudioSource::clip)
-      .field("volume", &AudioSource::volume)
-      .field("pitch", &AudioSource::pitch)
-      .field("pitchSpread", &AudioSource::pitchSpread)
-      .field("loop", &AudioSource::loop)
-      .field("spatial", &AudioSource::spatial)
-      .field("playOnEnable", &AudioSource::playOnEnable)
-      .field("interval", &AudioSource::interval)
-      .field("intervalSpread", &AudioSource::intervalSpread)
-      .method("play", &AudioSource::play)
-      .method("stop", &AudioSource::stop)
-      .dumpOnly("plays", [](const AudioSource& s) { return s.playCount(); });
-}
 
 void AudioSource::awake() {
   if (!registered_) {

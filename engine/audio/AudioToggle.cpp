@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
-#include "engine/level/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 
@@ -12,10 +11,6 @@ namespace otlak {
 std::span<const char* const> otlakEnumNames(AudioSetting) {
   static const char* const kNames[] = {"Sound", "Vibration"};
   return kNames;
-}
-
-OTLAK_REGISTER(registerAudioToggle) {
-  registry.add<AudioToggle>("AudioToggle").field("setting", &AudioToggle::setting).method("toggle", &AudioToggle::toggle);
 }
 
 bool AudioToggle::on() const {
