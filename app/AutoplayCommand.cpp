@@ -34,21 +34,27 @@ struct AutoplayOptions {
 };
 
 const char* kUsage =
-    "otlak autoplay [--data-dir DIR] [--seed N] [--until level2|level1-again] [--max-game-minutes M] "
-    "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--hints] [--capture-dir DIR [--capture-every S]]";
+    "otlak autoplay [--data-dir DIR] [--seed N] [--until level2|level1-again] [--max-game-minutes "
+    "M] "
+    "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--hints] [--capture-dir DIR "
+    "[--capture-every S]]";
 
 int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing) {
   using namespace otlak;
   if (o.until != "level2" && o.until != "level1-again")
-    return app::badArgument("--until: expected level2 or level1-again, found \"" + o.until + "\"", kUsage);
-  if (!(o.maxGameMinutes > 0.0)) return app::badArgument("--max-game-minutes: expected a number above 0", kUsage);
-  if (!(o.captureEvery > 0.0)) return app::badArgument("--capture-every: expected a number of seconds above 0", kUsage);
+    return app::badArgument("--until: expected level2 or level1-again, found \"" + o.until + "\"",
+                            kUsage);
+  if (!(o.maxGameMinutes > 0.0))
+    return app::badArgument("--max-game-minutes: expected a number above 0", kUsage);
+  if (!(o.captureEvery > 0.0))
+    return app::badArgument("--capture-every: expected a number of seconds above 0", kUsage);
   if (!o.captureDir.empty() && !drawing.captureFrame) {
     std::fprintf(stderr, "otlak: --capture-dir: this build has no renderer\n");
     return 1;
   }
   int failed = 0;
-  auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
+  auto engine =
+      app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
   if (!engine) return failed;
   engine->setOverlaysShown(o.hints);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
@@ -75,7 +81,8 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
       next += o.captureEvery;
       std::string why;
       const std::string png = o.captureDir + "/autoplay-" + std::to_string(frame) + ".png";
-      if (!drawing.captureFrame(*engine, png, why)) std::fprintf(stderr, "otlak: --capture-dir: %s\n", why.c_str());
+      if (!drawing.captureFrame(*engine, png, why))
+        std::fprintf(stderr, "otlak: --capture-dir: %s\n", why.c_str());
     };
   }
   autoplay::AutoplayRun play(*engine, finger, def);
@@ -92,7 +99,8 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
   const Log& log = engine->log();
   if (log.errorCount() > 0) {
     const auto errors = log.errors();
-    also(std::to_string(log.errorCount()) + " error(s) in the log, the first: " + (errors.empty() ? "?" : errors.front()));
+    also(std::to_string(log.errorCount()) +
+         " error(s) in the log, the first: " + (errors.empty() ? "?" : errors.front()));
   }
   if (!reason.empty()) {
     std::printf("autoplay: failed: %s\n", reason.c_str());
@@ -107,19 +115,26 @@ namespace otlak::app {
 
 void addAutoplayCommand(CLI::App& root, int& exitCode, const RunDrawing& drawing) {
   auto opts = std::make_shared<AutoplayOptions>();
-  CLI::App* cmd = root.add_subcommand("autoplay", "A bot plays the farm headless through the input alone");
-  cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings (the bot continues from them)");
+  CLI::App* cmd =
+      root.add_subcommand("autoplay", "A bot plays the farm headless through the input alone");
+  cmd->add_option("--data-dir", opts->dataDir,
+                  "Folder for saved settings (the bot continues from them)");
   cmd->add_option("--seed", opts->seed, "Random seed (default 1)")->check(otlak::app::seedNumber);
-  cmd->add_option("--until", opts->until, "Goal: level2 (finish level 1) or level1-again (finish level 2 too)");
-  cmd->add_option("--max-game-minutes", opts->maxGameMinutes, "Give up after this much game time (default 40)")
+  cmd->add_option("--until", opts->until,
+                  "Goal: level2 (finish level 1) or level1-again (finish level 2 too)");
+  cmd->add_option("--max-game-minutes", opts->maxGameMinutes,
+                  "Give up after this much game time (default 40)")
       ->check(otlak::app::finiteNumber);
   cmd->add_option("--dump", opts->dump, "Write the final state as JSON here");
   cmd->add_option("--trace", opts->trace, "Write the saved values after every frame here");
   cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
-  cmd->add_flag("--hints", opts->hints, "Show the first-run hints (and log them) while the bot plays");
+  cmd->add_flag("--hints", opts->hints,
+                "Show the first-run hints (and log them) while the bot plays");
   cmd->add_flag("--verbose", opts->verbose, "Print every job the bot takes up");
-  cmd->add_option("--capture-dir", opts->captureDir, "Draw the play offscreen now and then into this folder");
-  cmd->add_option("--capture-every", opts->captureEvery, "Game seconds between two pictures (default 60)")
+  cmd->add_option("--capture-dir", opts->captureDir,
+                  "Draw the play offscreen now and then into this folder");
+  cmd->add_option("--capture-every", opts->captureEvery,
+                  "Game seconds between two pictures (default 60)")
       ->check(otlak::app::finiteNumber);
   cmd->callback([opts, drawing, &exitCode] { exitCode = runAutoplay(*opts, drawing); });
 }

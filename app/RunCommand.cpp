@@ -21,28 +21,32 @@ struct RunOptions {
   std::string dump;
   std::optional<std::string> dataDir;
   bool quiet = false;
-  bool hints = false;  // draw the first-run hints, as the window does
-  std::string capture;                   // PNG of one frame, drawn offscreen
+  bool hints = false;                     // draw the first-run hints, as the window does
+  std::string capture;                    // PNG of one frame, drawn offscreen
   std::optional<long long> captureFrame;  // after this many frames; default: the last
 };
 
 const char* kUsage =
-    "otlak run --level NAME --frames N [--dt S] [--seed N] [--input timeline.json] [--dump out.json] "
+    "otlak run --level NAME --frames N [--dt S] [--seed N] [--input timeline.json] [--dump "
+    "out.json] "
     "[--data-dir DIR] [--hints] [--capture out.png [--capture-frame N]]";
 
 int runHeadless(const RunOptions& o, const otlak::app::RunDrawing& drawing) {
   using namespace otlak;
   if (!Engine::validLevelName(o.level))
-    return app::badArgument("--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
+    return app::badArgument(
+        "--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
   if (o.captureFrame && o.capture.empty())
     return app::badArgument("--capture-frame needs --capture out.png", kUsage);
   const long long captureAt = o.captureFrame.value_or(o.frames);
   if (!o.capture.empty() && captureAt > o.frames)
-    return app::badArgument("--capture-frame " + std::to_string(captureAt) + " is after the last frame (" +
-                                std::to_string(o.frames) + ")",
+    return app::badArgument("--capture-frame " + std::to_string(captureAt) +
+                                " is after the last frame (" + std::to_string(o.frames) + ")",
                             kUsage);
   if (!o.capture.empty() && !drawing.captureFrame) {
-    std::fprintf(stderr, "otlak: --capture: this build has no renderer (install the GL packages with tools/install-deps)\n");
+    std::fprintf(stderr,
+                 "otlak: --capture: this build has no renderer (install the GL packages with "
+                 "tools/install-deps)\n");
     return 1;
   }
   InputTimeline timeline;
@@ -54,7 +58,8 @@ int runHeadless(const RunOptions& o, const otlak::app::RunDrawing& drawing) {
     }
   }
   int failed = 0;
-  auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
+  auto engine =
+      app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
   if (engine) engine->setOverlaysShown(o.hints);
   if (!engine) return failed;
   if (timeline.hasScreen()) engine->input().setScreen(timeline.screen());
@@ -82,9 +87,9 @@ int runHeadless(const RunOptions& o, const otlak::app::RunDrawing& drawing) {
       return 1;
     }
   }
-  std::printf("level=%s frames=%lld time=%.3f errors=%zu state-hash=%s\n", engine->currentLevel().c_str(),
-              static_cast<long long>(engine->time().frameCount()), engine->time().time(),
-              engine->log().errorCount(), app::stateHash(d).c_str());
+  std::printf("level=%s frames=%lld time=%.3f errors=%zu state-hash=%s\n",
+              engine->currentLevel().c_str(), static_cast<long long>(engine->time().frameCount()),
+              engine->time().time(), engine->log().errorCount(), app::stateHash(d).c_str());
   return 0;
 }
 
@@ -96,16 +101,22 @@ void addRunCommand(CLI::App& root, int& exitCode, const RunDrawing& drawing) {
   auto opts = std::make_shared<RunOptions>();
   CLI::App* cmd = root.add_subcommand("run", "Play a level headless with a fixed frame time");
   cmd->add_option("--level", opts->level, "Level to load (assets/levels/NAME.json)")->required();
-  cmd->add_option("--frames", opts->frames, "Frames to run")->required()->check(otlak::app::wholeNumber);
-  cmd->add_option("--dt", opts->dt, "Frame time in seconds (default 1/60)")->check(otlak::app::finiteNumber)->check(CLI::Range(1e-6, 1.0));
+  cmd->add_option("--frames", opts->frames, "Frames to run")
+      ->required()
+      ->check(otlak::app::wholeNumber);
+  cmd->add_option("--dt", opts->dt, "Frame time in seconds (default 1/60)")
+      ->check(otlak::app::finiteNumber)
+      ->check(CLI::Range(1e-6, 1.0));
   cmd->add_option("--seed", opts->seed, "Random seed (default 1)")->check(otlak::app::seedNumber);
   cmd->add_option("--input", opts->input, "Input timeline JSON");
   cmd->add_option("--dump", opts->dump, "Write the final state as JSON here");
   cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings and screenshots");
   cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
-  cmd->add_flag("--hints", opts->hints, "Show the first-run hints and keep their progress, as the window does");
+  cmd->add_flag("--hints", opts->hints,
+                "Show the first-run hints and keep their progress, as the window does");
   cmd->add_option("--capture", opts->capture, "Draw one frame offscreen and write it to this PNG");
-  cmd->add_option("--capture-frame", opts->captureFrame, "Frame to draw for --capture (default: the last)")
+  cmd->add_option("--capture-frame", opts->captureFrame,
+                  "Frame to draw for --capture (default: the last)")
       ->check(otlak::app::wholeNumber);
   cmd->callback([opts, drawing, &exitCode] { exitCode = runHeadless(*opts, drawing); });
 }

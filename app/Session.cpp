@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/settings/DataDir.h"
 #include "engine/settings/SqliteSettingsStore.h"
@@ -26,8 +26,8 @@ std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error) {
   }
   auto engine = std::make_unique<Engine>(std::move(ed));
   if (!def.memorySettings) {
-    engine->setSettings(SqliteSettingsStore::open(engine->dataDir() / std::string(SqliteSettingsStore::kFileName),
-                                                  engine->log()));
+    engine->setSettings(SqliteSettingsStore::open(
+        engine->dataDir() / std::string(SqliteSettingsStore::kFileName), engine->log()));
   }
   return engine;
 }
@@ -99,7 +99,8 @@ const CLI::Validator finiteNumber(
 
 const CLI::Validator seedNumber(
     [](std::string& s) -> std::string {
-      const std::string wanted = "expected a whole number from 0 to 18446744073709551615, found \"" + s + "\"";
+      const std::string wanted =
+          "expected a whole number from 0 to 18446744073709551615, found \"" + s + "\"";
       if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return wanted;
       errno = 0;
       std::strtoull(s.c_str(), nullptr, 10);

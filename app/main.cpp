@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   const RunDrawing drawing = glRunDrawing();
 #else
   if (argc == 1) {
-    std::fprintf(stderr, "otlak: this build has no window; try `otlak run --level boot --frames 60`\n");
+    std::fprintf(stderr,
+                 "otlak: this build has no window; try `otlak run --level boot --frames 60`\n");
     return 1;
   }
   const RunDrawing drawing;  // no renderer: no pictures
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const CLI::App* sub : root.get_subcommands({})) known = known || sub->get_name() == first;
     if (!known) {
-      std::fprintf(stderr, "otlak: unknown command \"%s\"\nusage: %s\n", first.c_str(), usage.c_str());
+      std::fprintf(stderr, "otlak: unknown command \"%s\"\nusage: %s\n", first.c_str(),
+                   usage.c_str());
       return 2;
     }
   }
@@ -52,8 +54,10 @@ int main(int argc, char** argv) {
     for (const CLI::App* sub : root.get_subcommands({}))
       if (sub->parsed()) failed = sub;
     std::fprintf(stderr, "otlak: %s\n", e.what());
-    if (failed) std::fprintf(stderr, "%s", failed->help().c_str());
-    else std::fprintf(stderr, "usage: %s\n", usage.c_str());
+    if (failed)
+      std::fprintf(stderr, "%s", failed->help().c_str());
+    else
+      std::fprintf(stderr, "usage: %s\n", usage.c_str());
     return 2;
   }
   return exitCode;

@@ -44,7 +44,9 @@ void BM_ButtonHitTest(benchmark::State& state) {
                           {"size", {100, 100}}},
                          {{"type", "Button"}}}}});
   engine.loadLevelFromJson(
-      {{"objects", {{{"name", "ui"}, {"components", {{{"type", "Canvas"}}}}, {"children", buttons}}}}}, "bench");
+      {{"objects",
+        {{{"name", "ui"}, {"components", {{{"type", "Canvas"}}}}, {"children", buttons}}}}},
+      "bench");
   float x = 0.0f;
   for (auto _ : state) {
     x = x > 1000.0f ? 0.0f : x + 7.0f;

@@ -12,9 +12,14 @@ class Spinner : public otlak::Behaviour {
  public:
   float angle = 0.0f;
   float speed = 1.0f;
-  void update() override { angle += speed * deltaTime(); if (angle > 360.0f) angle -= 360.0f; }
+  void update() override {
+    angle += speed * deltaTime();
+    if (angle > 360.0f) angle -= 360.0f;
+  }
 };
-void registerSpinner(otlak::Registry& registry) { registry.add<Spinner>("BenchSpinner").field("speed", &Spinner::speed); }
+void registerSpinner(otlak::Registry& registry) {
+  registry.add<Spinner>("BenchSpinner").field("speed", &Spinner::speed);
+}
 
 nlohmann::json spinnerLevel(int n) {
   nlohmann::json objs = nlohmann::json::array();

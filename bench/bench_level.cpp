@@ -46,20 +46,32 @@ class TimedBackend : public otlak::AudioBackend {
   explicit TimedBackend(std::unique_ptr<otlak::AudioBackend> inner) : inner_(std::move(inner)) {}
   std::string_view name() const override { return inner_->name(); }
   bool wantsSamples() const override { return inner_->wantsSamples(); }
-  void addClip(const otlak::Clip& c) override { timed([&] { inner_->addClip(c); }); }
+  void addClip(const otlak::Clip& c) override {
+    timed([&] { inner_->addClip(c); });
+  }
   otlak::VoiceId start(const otlak::VoiceDef& d) override {
     otlak::VoiceId v = 0;
     timed([&] { v = inner_->start(d); });
     return v;
   }
-  void stop(otlak::VoiceId v) override { timed([&] { inner_->stop(v); }); }
-  void moveVoice(otlak::VoiceId v, const otlak::Vec3& p) override { timed([&] { inner_->moveVoice(v, p); }); }
+  void stop(otlak::VoiceId v) override {
+    timed([&] { inner_->stop(v); });
+  }
+  void moveVoice(otlak::VoiceId v, const otlak::Vec3& p) override {
+    timed([&] { inner_->moveVoice(v, p); });
+  }
   void setListener(const otlak::Vec3& p, const otlak::Vec3& f, const otlak::Vec3& u) override {
     timed([&] { inner_->setListener(p, f, u); });
   }
-  void setMasterGain(float g) override { timed([&] { inner_->setMasterGain(g); }); }
-  void setPaused(bool p) override { timed([&] { inner_->setPaused(p); }); }
-  void update() override { timed([&] { inner_->update(); }); }
+  void setMasterGain(float g) override {
+    timed([&] { inner_->setMasterGain(g); });
+  }
+  void setPaused(bool p) override {
+    timed([&] { inner_->setPaused(p); });
+  }
+  void update() override {
+    timed([&] { inner_->update(); });
+  }
   double takeMicros() { return std::exchange(us_, 0.0); }
 
  private:
@@ -116,7 +128,8 @@ void timeFrames(benchmark::State& state, otlak::Engine& e, Each each) {
     const auto t0 = std::chrono::steady_clock::now();
     each(frame++);
     e.frame(kDt);
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
   report(state, us);
   if (e.log().errorCount() > 0) state.SkipWithError(e.log().errors().front().c_str());
@@ -165,7 +178,8 @@ void heaviestFrame(benchmark::State& state, TimedBackend* timed, std::unique_ptr
     for (double v : audioUs) sum += v;
     state.counters["audio_mean_us"] = sum / static_cast<double>(audioUs.size());
     std::sort(audioUs.begin(), audioUs.end());
-    state.counters["audio_p99_us"] = audioUs[std::min(audioUs.size() - 1, audioUs.size() * 99 / 100)];
+    state.counters["audio_p99_us"] =
+        audioUs[std::min(audioUs.size() - 1, audioUs.size() * 99 / 100)];
     state.counters["audio_max_us"] = audioUs.back();
   }
 }

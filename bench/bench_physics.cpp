@@ -93,7 +93,8 @@ struct Farm {
     // Loose pieces: boxes dropped over the whole field.
     for (int i = 0; i < 400; ++i) {
       GameObject& b = s.createObject("piece" + std::to_string(i));
-      b.transform().setPosition(Vec3(-60 + (i % 25) * 5.0f + 0.7f, 2.0f + (i % 7), -48 + (i / 25) * 6.0f + 0.4f));
+      b.transform().setPosition(
+          Vec3(-60 + (i % 25) * 5.0f + 0.7f, 2.0f + (i % 7), -48 + (i / 25) * 6.0f + 0.4f));
       auto& rb = b.addComponent<otlak::Rigidbody>();
       rb.mass = 0.2f;
       auto& box = b.addComponent<otlak::BoxCollider>();
@@ -112,12 +113,14 @@ struct Farm {
       walkers[i]->setVelocity(Vec3(std::cos(a), 0, std::sin(a)) * 8.0f);
     }
     for (std::size_t i = 0; i < probes.size(); ++i)
-      probes[i]->transform().setPosition(Vec3(-50 + static_cast<float>(i) * 3.5f, 0.5f, 40.0f * std::sin(t * 0.5f + static_cast<float>(i))));
+      probes[i]->transform().setPosition(Vec3(-50 + static_cast<float>(i) * 3.5f, 0.5f,
+                                              40.0f * std::sin(t * 0.5f + static_cast<float>(i))));
     if (keepBouncing) {
       for (std::size_t i = 0; i < boxes.size(); ++i) {
         otlak::Rigidbody& rb = *boxes[i];
         if (rb.transform().position().y < 0.6f && std::abs(rb.velocity().y) < 0.3f)
-          rb.setVelocity(Vec3(std::sin(t + static_cast<float>(i)), 6.0f, std::cos(t * 1.3f + static_cast<float>(i))));
+          rb.setVelocity(Vec3(std::sin(t + static_cast<float>(i)), 6.0f,
+                              std::cos(t * 1.3f + static_cast<float>(i))));
       }
     }
     engine.physics().step(0.02f);
@@ -137,14 +140,19 @@ void BM_PhysicsStepFarm(benchmark::State& state) {
     for (int i = 0; i < 400; ++i) farm.step();  // let the pieces settle and sleep
   const long long before = farm.events();
   for (auto _ : state) farm.step();
-  state.counters["events/step"] =
-      benchmark::Counter(static_cast<double>(farm.events() - before) / static_cast<double>(state.iterations()));
+  state.counters["events/step"] = benchmark::Counter(static_cast<double>(farm.events() - before) /
+                                                     static_cast<double>(state.iterations()));
   state.counters["overlaps"] = static_cast<double>(farm.engine.physics().overlapCount());
   state.counters["colliders"] = static_cast<double>(farm.engine.physics().colliderCount());
   state.counters["bodies"] = static_cast<double>(farm.engine.physics().bodyCount());
 }
 // Arg 1: the 400 pieces are kept bouncing (all awake); arg 0: they have come to rest.
-BENCHMARK(BM_PhysicsStepFarm)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PhysicsStepFarm)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The cost of pooled pieces: 8 spawned (switched on and placed) and 8 returned per step.
 void BM_PhysicsStepWithPoolTraffic(benchmark::State& state) {
@@ -163,6 +171,9 @@ void BM_PhysicsStepWithPoolTraffic(benchmark::State& state) {
     farm.step();
   }
 }
-BENCHMARK(BM_PhysicsStepWithPoolTraffic)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PhysicsStepWithPoolTraffic)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

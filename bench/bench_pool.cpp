@@ -29,7 +29,9 @@ class BenchLevel {
     def.assetsDir = dir_.path();
     engine = std::make_unique<otlak::Engine>(std::move(def));
   }
-  KobbelPool& pool() { return KobbelManager::Instance(engine->scene()).KobbelPools()["KobbelPool"]; }
+  KobbelPool& pool() {
+    return KobbelManager::Instance(engine->scene()).KobbelPools()["KobbelPool"];
+  }
 
   otlak::bench::ScratchDir dir_;  // outlives the engine
   std::unique_ptr<otlak::Engine> engine;
@@ -38,11 +40,13 @@ class BenchLevel {
 // Spawn then return one member of an item of 200, with `inUse` lower members held out, so the
 // scans have that many members to pass.
 void BM_SpawnDespawn(benchmark::State& state) {
-  BenchLevel b(BenchLevel::Templates{{"Cube", R"({"name": "Cube", "components": [{"type": "DelayedDespawn"}]})"}});
-  b.engine->loadLevelFromJson(nlohmann::json::parse(R"({"objects": [{"name": "KobbelPool", "components": [
+  BenchLevel b(BenchLevel::Templates{
+      {"Cube", R"({"name": "Cube", "components": [{"type": "DelayedDespawn"}]})"}});
+  b.engine->loadLevelFromJson(
+      nlohmann::json::parse(R"({"objects": [{"name": "KobbelPool", "components": [
       {"type": "KobbelPool", "templateSpawns": [{"name": "TestCube", "template": "template:Cube",
        "preloadAmount": 200, "reparent": true}]}]}]})"),
-                              "bench");
+      "bench");
   KobbelPool& pool = b.pool();
   for (int i = 0; i < state.range(0); ++i) pool.Spawn("TestCube");
   for (auto _ : state) {

@@ -25,11 +25,14 @@ namespace {
 using nlohmann::json;
 
 json mesh(const std::string& kind, std::initializer_list<float> rgba) {
-  return {{"type", "MeshRenderer"}, {"mesh", kind}, {"color", json::array({rgba.begin()[0], rgba.begin()[1], rgba.begin()[2], rgba.begin()[3]})}};
+  return {
+      {"type", "MeshRenderer"},
+      {"mesh", kind},
+      {"color", json::array({rgba.begin()[0], rgba.begin()[1], rgba.begin()[2], rgba.begin()[3]})}};
 }
 
-json object(const std::string& name, std::initializer_list<float> pos, std::initializer_list<float> scale, json components,
-            json children = json::array()) {
+json object(const std::string& name, std::initializer_list<float> pos,
+            std::initializer_list<float> scale, json components, json children = json::array()) {
   return {{"name", name},
           {"position", json::array({pos.begin()[0], pos.begin()[1], pos.begin()[2]})},
           {"scale", json::array({scale.begin()[0], scale.begin()[1], scale.begin()[2]})},
@@ -37,15 +40,22 @@ json object(const std::string& name, std::initializer_list<float> pos, std::init
           {"children", std::move(children)}};
 }
 
-json rectText(const std::string& name, const std::string& text, float x, float y, float w, float h, int size) {
-  return {{"name", name},
-          {"components",
-           {{{"type", "RectTransform"}, {"anchorMin", {0, 1}}, {"anchorMax", {0, 1}}, {"pivot", {0, 1}},
-             {"offset", {x, -y}}, {"size", {w, h}}},
-            {{"type", "Text"}, {"text", text}, {"fontSize", size}, {"alignment", "MiddleCenter"}}}}};
+json rectText(const std::string& name, const std::string& text, float x, float y, float w, float h,
+              int size) {
+  return {
+      {"name", name},
+      {"components",
+       {{{"type", "RectTransform"},
+         {"anchorMin", {0, 1}},
+         {"anchorMax", {0, 1}},
+         {"pivot", {0, 1}},
+         {"offset", {x, -y}},
+         {"size", {w, h}}},
+        {{"type", "Text"}, {"text", text}, {"fontSize", size}, {"alignment", "MiddleCenter"}}}}};
 }
 
-// A farm-sized scene: ground, fences, trees, tufts, animals, the farmer, a particle burst and a HUD.
+// A farm-sized scene: ground, fences, trees, tufts, animals, the farmer, a particle burst and a
+// HUD.
 json fixtureLevel() {
   json objs = json::array();
   objs.push_back({{"name", "Main Camera"},
@@ -53,34 +63,49 @@ json fixtureLevel() {
                   {"position", {0, 16, -16}},
                   {"rotation", {45, 0, 0}},
                   {"components", {{{"type", "Camera"}}}}});
-  objs.push_back(object("ground", {0, -0.5f, 0}, {80, 1, 80}, {mesh("box", {0.45f, 0.72f, 0.32f, 1})}));
+  objs.push_back(
+      object("ground", {0, -0.5f, 0}, {80, 1, 80}, {mesh("box", {0.45f, 0.72f, 0.32f, 1})}));
   for (int i = 0; i < 40; ++i) {  // fences round four pens
     const float x = -20.0f + static_cast<float>(i % 10) * 4.5f, z = i < 20 ? 8.0f : 16.0f;
     objs.push_back(object("fence" + std::to_string(i), {x, 0.5f, z + (i % 2) * 4.0f}, {4, 1, 0.2f},
                           {mesh("box", {0.6f, 0.42f, 0.25f, 1})}));
   }
   for (int i = 0; i < 40; ++i) {  // trees: a trunk and a crown
-    const float x = -30.0f + static_cast<float>(i % 8) * 8.0f, z = -30.0f + static_cast<float>(i / 8) * 3.0f;
-    objs.push_back(object("tree" + std::to_string(i), {x, 1, z}, {0.6f, 2, 0.6f}, {mesh("cylinder", {0.45f, 0.3f, 0.2f, 1})},
-                          json::array({object("crown", {0, 1.2f, 0}, {4, 1.2f, 4}, {mesh("cone", {0.2f, 0.55f, 0.25f, 1})})})));
+    const float x = -30.0f + static_cast<float>(i % 8) * 8.0f,
+                z = -30.0f + static_cast<float>(i / 8) * 3.0f;
+    objs.push_back(object("tree" + std::to_string(i), {x, 1, z}, {0.6f, 2, 0.6f},
+                          {mesh("cylinder", {0.45f, 0.3f, 0.2f, 1})},
+                          json::array({object("crown", {0, 1.2f, 0}, {4, 1.2f, 4},
+                                              {mesh("cone", {0.2f, 0.55f, 0.25f, 1})})})));
   }
   for (int i = 0; i < 160; ++i) {  // grass tufts
-    const float x = -15.0f + static_cast<float>(i % 16) * 2.0f, z = -12.0f + static_cast<float>(i / 16) * 1.8f;
-    objs.push_back(object("tuft" + std::to_string(i), {x, 0.4f, z}, {0.8f, 0.8f, 0.8f}, {mesh("cone", {0.3f, 0.8f, 0.3f, 1})}));
+    const float x = -15.0f + static_cast<float>(i % 16) * 2.0f,
+                z = -12.0f + static_cast<float>(i / 16) * 1.8f;
+    objs.push_back(object("tuft" + std::to_string(i), {x, 0.4f, z}, {0.8f, 0.8f, 0.8f},
+                          {mesh("cone", {0.3f, 0.8f, 0.3f, 1})}));
   }
   for (int i = 0; i < 4; ++i) {  // animals
     const float x = -15.0f + static_cast<float>(i) * 10.0f;
-    objs.push_back(object("cow" + std::to_string(i), {x, 1, 12}, {2.5f, 1.6f, 1.4f}, {mesh("capsule", {0.95f, 0.95f, 0.9f, 1})},
-                          json::array({object("head", {0.6f, 0.5f, 0}, {0.4f, 0.5f, 0.6f}, {mesh("sphere", {0.3f, 0.2f, 0.2f, 1})})})));
+    objs.push_back(object("cow" + std::to_string(i), {x, 1, 12}, {2.5f, 1.6f, 1.4f},
+                          {mesh("capsule", {0.95f, 0.95f, 0.9f, 1})},
+                          json::array({object("head", {0.6f, 0.5f, 0}, {0.4f, 0.5f, 0.6f},
+                                              {mesh("sphere", {0.3f, 0.2f, 0.2f, 1})})})));
   }
   objs.push_back(object("farmer", {0, 1, 0}, {1, 1, 1}, {mesh("capsule", {0.2f, 0.4f, 0.9f, 1})},
-                        json::array({object("head", {0, 0.8f, 0}, {0.6f, 0.6f, 0.6f}, {mesh("sphere", {0.95f, 0.8f, 0.6f, 1})}),
-                                     object("axe", {0.6f, 0.2f, 0.3f}, {0.1f, 0.8f, 0.1f}, {mesh("box", {0.5f, 0.5f, 0.5f, 1})})})));
+                        json::array({object("head", {0, 0.8f, 0}, {0.6f, 0.6f, 0.6f},
+                                            {mesh("sphere", {0.95f, 0.8f, 0.6f, 1})}),
+                                     object("axe", {0.6f, 0.2f, 0.3f}, {0.1f, 0.8f, 0.1f},
+                                            {mesh("box", {0.5f, 0.5f, 0.5f, 1})})})));
   objs.push_back(object("burst", {2, 1, 2}, {1, 1, 1},
-                        {{{"type", "ParticleEffect"}, {"count", 200}, {"lifetime", 5.0f}, {"speed", 2.0f}, {"playOnEnable", true}}}));
+                        {{{"type", "ParticleEffect"},
+                          {"count", 200},
+                          {"lifetime", 5.0f},
+                          {"speed", 2.0f},
+                          {"playOnEnable", true}}}));
   json hud = json::array();
   for (int i = 0; i < 12; ++i)
-    hud.push_back(rectText("label" + std::to_string(i), "Money " + std::to_string(i * 137), 20.0f + static_cast<float>(i % 3) * 350.0f,
+    hud.push_back(rectText("label" + std::to_string(i), "Money " + std::to_string(i * 137),
+                           20.0f + static_cast<float>(i % 3) * 350.0f,
                            40.0f + static_cast<float>(i / 3) * 90.0f, 330, 80, 48));
   objs.push_back({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", hud}});
   return {{"objects", objs}};
@@ -118,7 +143,8 @@ bool prepare(Setup& s, const std::string& level, int width, int height) {
 
 void BM_RenderFrame(benchmark::State& state, const std::string& level) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  if (level != "fixture" && !std::filesystem::exists(otlak::Engine::findAssetsDir() / "levels" / (level + ".json"))) {
+  if (level != "fixture" &&
+      !std::filesystem::exists(otlak::Engine::findAssetsDir() / "levels" / (level + ".json"))) {
     state.SkipWithError((level + " does not exist yet").c_str());
     return;
   }
@@ -143,16 +169,26 @@ void BM_RenderFrame(benchmark::State& state, const std::string& level) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_RenderFrame, fixture, std::string("fixture"))
-    ->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_RenderFrame, level1, std::string("level1"))
-    ->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 #else
 
 // Built without the renderer: nothing to measure.
-static void BM_RenderFrame(benchmark::State& state) { state.SkipWithError("built without the renderer"); }
+static void BM_RenderFrame(benchmark::State& state) {
+  state.SkipWithError("built without the renderer");
+}
 BENCHMARK(BM_RenderFrame);
 
 #endif

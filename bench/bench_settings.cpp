@@ -18,7 +18,8 @@ namespace {
 class BenchStore {
  public:
   BenchStore() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "otlak-bench-settings-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "otlak-bench-settings-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
     log_.setEcho(false);
@@ -69,8 +70,10 @@ void BM_SettingsCommit30(benchmark::State& state) {
     state.PauseTiming();
     ++v;
     for (std::size_t k = 0; k < names.size(); ++k) {
-      if (k % 2) b.store->setFloat(names[k], static_cast<float>(v) * 0.5f);
-      else b.store->setInt(names[k], v);
+      if (k % 2)
+        b.store->setFloat(names[k], static_cast<float>(v) * 0.5f);
+      else
+        b.store->setInt(names[k], v);
     }
     state.ResumeTiming();
     b.store->commit();

@@ -1,8 +1,8 @@
 #include "engine/Engine.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
@@ -70,7 +70,8 @@ void Engine::setScreenCapture(std::unique_ptr<ScreenCapture> capture) {
 bool Engine::validLevelName(std::string_view name) {
   if (name.empty() || name.size() > 128) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
   });
 }
 
@@ -79,7 +80,8 @@ std::filesystem::path Engine::findAssetsDir() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    for (const auto& candidate : {exe.parent_path() / "assets", exe.parent_path() / ".." / "share" / "otlak" / "assets"})
+    for (const auto& candidate :
+         {exe.parent_path() / "assets", exe.parent_path() / ".." / "share" / "otlak" / "assets"})
       if (std::filesystem::is_directory(candidate / "levels", ec)) return candidate;
   }
   return OTLAK_SOURCE_ASSETS_DIR;
@@ -223,7 +225,8 @@ void Engine::setPaused(bool paused) {
 void Engine::reportError(const Component* c, std::string_view what, const std::string& text) {
   std::string line;
   if (c) {
-    line = std::string(c->typeName()) + "." + std::string(what) + " on " + c->gameObject().path() + ": " + text;
+    line = std::string(c->typeName()) + "." + std::string(what) + " on " + c->gameObject().path() +
+           ": " + text;
   } else {
     line = std::string(what) + ": " + text;
   }
@@ -257,7 +260,8 @@ nlohmann::json Engine::dump() {
     nlohmann::json comps = nlohmann::json::object();
     for (const auto& c : o->components()) {
       std::string key(c->typeName());
-      for (int n = 1; comps.contains(key); ++n) key = std::string(c->typeName()) + "#" + std::to_string(n);
+      for (int n = 1; comps.contains(key); ++n)
+        key = std::string(c->typeName()) + "#" + std::to_string(n);
       nlohmann::json fields = nlohmann::json::object();
       if (const TypeInfo* t = c->type())
         for (const auto& f : t->fields) fields[f.name] = f.write(*c);

@@ -51,10 +51,10 @@ struct Sdks;
 struct EngineDef {
   std::filesystem::path assetsDir;  // empty: findAssetsDir()
   std::uint64_t seed = 1;
-  bool echoLog = true;                         // copy log lines to stderr
-  std::unique_ptr<SettingsStore> settings;     // null: an in-memory store
-  std::filesystem::path dataDir;               // where screenshots and other files go; may be empty
-  std::vector<EngineModule> modules;           // what the program adds (the game), in install order
+  bool echoLog = true;                      // copy log lines to stderr
+  std::unique_ptr<SettingsStore> settings;  // null: an in-memory store
+  std::filesystem::path dataDir;            // where screenshots and other files go; may be empty
+  std::vector<EngineModule> modules;        // what the program adds (the game), in install order
 };
 
 class Engine {
@@ -80,12 +80,19 @@ class Engine {
   void setOverlaysShown(bool shown) { overlaysShown_ = shown; }
   PhysicsWorld& physics() { return *physics_; }
   AnimationSystem& animation() { return *animation_; }
-  AudioSystem& audio() { return *audio_; }  // engine/audio/AudioSystem.h; records until a device is opened
-  Haptics& haptics() { return *haptics_; }  // engine/audio/Haptics.h; counts until a device is plugged in
+  AudioSystem& audio() {
+    return *audio_;
+  }  // engine/audio/AudioSystem.h; records until a device is opened
+  Haptics& haptics() {
+    return *haptics_;
+  }  // engine/audio/Haptics.h; counts until a device is plugged in
   Gui& gui() { return *gui_; }
   ScreenCapture& screenCapture() { return *capture_; }
-  void setScreenCapture(std::unique_ptr<ScreenCapture> capture);  // the renderer's, replacing the recorder
-  Sdks& sdk() { return *sdk_; }  // analytics and social-network SDKs (engine/sdk/Sdks.h); local ones by default
+  void setScreenCapture(
+      std::unique_ptr<ScreenCapture> capture);  // the renderer's, replacing the recorder
+  Sdks& sdk() {
+    return *sdk_;
+  }  // analytics and social-network SDKs (engine/sdk/Sdks.h); local ones by default
   const std::filesystem::path& assetsDir() const { return assetsDir_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
@@ -99,10 +106,12 @@ class Engine {
   bool loadLevel(std::string_view name);
   // Loads at once (start-up and tests). Throws LevelError; on error the current scene stays.
   void loadLevelNow(std::string_view name);
-  void loadLevelFromJson(const nlohmann::json& level, const std::string& name);  // tests, same rules
+  void loadLevelFromJson(const nlohmann::json& level,
+                         const std::string& name);  // tests, same rules
   const std::string& currentLevel() const { return currentLevel_; }
   LevelLoader& levels() { return *levels_; }
-  std::vector<std::function<void(const std::string&)>> onLevelLoaded;  // after awake of the new level
+  std::vector<std::function<void(const std::string&)>>
+      onLevelLoaded;  // after awake of the new level
 
   // ---- app state ----
   void setPaused(bool paused);  // window iconified / page hidden: commits settings, pauses sound
@@ -124,7 +133,8 @@ class Engine {
   }
 
   static bool validLevelName(std::string_view name);
-  static std::filesystem::path findAssetsDir();  // $OTLAK_ASSETS_DIR, next to the binary, source tree
+  static std::filesystem::path
+  findAssetsDir();  // $OTLAK_ASSETS_DIR, next to the binary, source tree
 
  private:
   void applyPendingLevel();

@@ -1,17 +1,21 @@
 // Every component the engine offers a level, with its fields, dump-only values and methods: the
-// first part of the one list a level's "type" is looked up in (modules such as the game add theirs).
+// first part of the one list a level's "type" is looked up in (modules such as the game add
+// theirs).
 
 #include "engine/EngineModule.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioToggle.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleEffect.h"
+#include "engine/level/Registry.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/ColliderFields.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/ui/Button.h"
@@ -20,9 +24,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/anim/AnimatorController.h"
-#include "engine/level/Registry.h"
-#include "engine/physics/ColliderFields.h"
 
 namespace otlak {
 
@@ -58,7 +59,9 @@ void registerEngineTypes(Registry& registry) {
       .method("play", &AudioSource::play)
       .method("stop", &AudioSource::stop)
       .dumpOnly("plays", [](const AudioSource& s) { return s.playCount(); });
-  registry.add<AudioToggle>("AudioToggle").field("setting", &AudioToggle::setting).method("toggle", &AudioToggle::toggle);
+  registry.add<AudioToggle>("AudioToggle")
+      .field("setting", &AudioToggle::setting)
+      .method("toggle", &AudioToggle::toggle);
 
   registry.add<Camera>("Camera")
       .field("fieldOfView", &Camera::fieldOfView)
@@ -72,7 +75,8 @@ void registerEngineTypes(Registry& registry) {
       .field("morphScale", &MeshRenderer::morphScale)
       .field("morphOffset", &MeshRenderer::morphOffset)
       .field("morphColor", &MeshRenderer::morphColor)
-      .dumpOnly("blendShapeWeights", [](const MeshRenderer& m) { return nlohmann::json(m.blendShapeWeights()); });
+      .dumpOnly("blendShapeWeights",
+                [](const MeshRenderer& m) { return nlohmann::json(m.blendShapeWeights()); });
 
   registry.add<ParticleEffect>("ParticleEffect")
       .field("count", &ParticleEffect::count)
@@ -100,7 +104,8 @@ void registerEngineTypes(Registry& registry) {
       .field("freezeRotation", &Rigidbody::freezeRotation)
       .field("drag", &Rigidbody::drag)
       .field("angularDrag", &Rigidbody::angularDrag)
-      .dumpOnly("velocity", [](const Rigidbody& rb) { return FieldCodec<Vec3>::write(rb.velocity()); });
+      .dumpOnly("velocity",
+                [](const Rigidbody& rb) { return FieldCodec<Vec3>::write(rb.velocity()); });
 
   {
     auto b = registry.add<SphereCollider>("SphereCollider");
@@ -109,7 +114,9 @@ void registerEngineTypes(Registry& registry) {
   }
 
   // ---- ui ----
-  registry.add<Button>("Button").field("interactable", &Button::interactable).field("onClick", &Button::onClick);
+  registry.add<Button>("Button")
+      .field("interactable", &Button::interactable)
+      .field("onClick", &Button::onClick);
 
   registry.add<Canvas>("Canvas")
       .field("referenceResolution", &Canvas::referenceResolution)

@@ -12,7 +12,7 @@ struct EngineModule {
   const char* name = "";
   void (*registerTypes)(Registry& registry) = nullptr;  // its components, their fields and methods
   void (*install)(Engine& engine) = nullptr;            // once the engine is built, in module order
-  void (*uninstall)(Engine& engine) = nullptr;          // after the scene is cleared, in reverse order
+  void (*uninstall)(Engine& engine) = nullptr;  // after the scene is cleared, in reverse order
 };
 
 // The engine's components (colliders, bodies, animators, meshes, cameras, widgets).

@@ -175,7 +175,8 @@ void registerGameTypes(Registry& registry) {
       .dumpOnly("task1bitti", [](const Tasks& t) { return nlohmann::json(t.task1bitti); })
       .dumpOnly("task2bitti", [](const Tasks& t) { return nlohmann::json(t.task2bitti); })
       .dumpOnly("task3bitti", [](const Tasks& t) { return nlohmann::json(t.task3bitti); })
-      .dumpOnly("toplamRewardMiktari", [](const Tasks& t) { return nlohmann::json(t.toplamRewardMiktari); })
+      .dumpOnly("toplamRewardMiktari",
+                [](const Tasks& t) { return nlohmann::json(t.toplamRewardMiktari); })
       .method("GetReward", &Tasks::GetReward)
       .method("taskArkaAc", &Tasks::taskArkaAc);
 
@@ -207,7 +208,9 @@ void registerGameTypes(Registry& registry) {
       .dumpOnly("mavuzBitti", [](const HavuzKod& h) { return nlohmann::json(h.depleted()); })
       .dumpOnly("timer", [](const HavuzKod& h) { return nlohmann::json(h.secondsClosed()); });
 
-  registry.add<OltaKod>("OltaKod").field("stickmanAnim", &OltaKod::stickmanAnim).field("type", &OltaKod::type);
+  registry.add<OltaKod>("OltaKod")
+      .field("stickmanAnim", &OltaKod::stickmanAnim)
+      .field("type", &OltaKod::type);
 
   registry.add<OndekiCollider>("OndekiCollider")
       .field("balta", &OndekiCollider::balta)
@@ -319,9 +322,12 @@ void install(Engine& engine) {
     GameData::forEachProperty([&j](const auto& p) { j[p.key()] = p.value(); });
     return j;
   });
-  addStatic("PlayerController.kosuyorMu", [] { return nlohmann::json(PlayerController::kosuyorMu); });
-  addStatic("PlayerController.hangiFeed", [] { return nlohmann::json(PlayerController::hangiFeed); });
-  addStatic("PlayerController.levelGecteMi", [] { return nlohmann::json(PlayerController::levelGecteMi); });
+  addStatic("PlayerController.kosuyorMu",
+            [] { return nlohmann::json(PlayerController::kosuyorMu); });
+  addStatic("PlayerController.hangiFeed",
+            [] { return nlohmann::json(PlayerController::hangiFeed); });
+  addStatic("PlayerController.levelGecteMi",
+            [] { return nlohmann::json(PlayerController::levelGecteMi); });
   addStatic("SahneScripts.gerekliYem", [] { return SahneScripts::gerekliYem; });
   addStatic("SahneScripts.taskPageAcikMi", [] { return SahneScripts::taskPageAcikMi; });
   engine.addDumpSection("statics", dumpStatics);

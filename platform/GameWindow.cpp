@@ -1,7 +1,7 @@
 #include "platform/GameWindow.h"
 
-#include <GLFW/glfw3.h>
 #include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
 
 #include <string>
 
@@ -14,7 +14,8 @@ namespace {
 std::string gLastGlfwError;
 
 void onGlfwError(int code, const char* text) {
-  gLastGlfwError = std::string(text ? text : "unknown") + " (GLFW error " + std::to_string(code) + ")";
+  gLastGlfwError =
+      std::string(text ? text : "unknown") + " (GLFW error " + std::to_string(code) + ")";
 }
 
 GameWindow* owner(GLFWwindow* w) { return static_cast<GameWindow*>(glfwGetWindowUserPointer(w)); }
@@ -22,7 +23,8 @@ GameWindow* owner(GLFWwindow* w) { return static_cast<GameWindow*>(glfwGetWindow
 GLFWwindow* createWindow(const WindowDef& def, bool eglContext) {
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-  glfwWindowHint(GLFW_CONTEXT_CREATION_API, eglContext ? GLFW_EGL_CONTEXT_API : GLFW_NATIVE_CONTEXT_API);
+  glfwWindowHint(GLFW_CONTEXT_CREATION_API,
+                 eglContext ? GLFW_EGL_CONTEXT_API : GLFW_NATIVE_CONTEXT_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
@@ -48,7 +50,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   glfwSetErrorCallback(onGlfwError);
   gLastGlfwError.clear();
   if (!glfwInit()) {
-    error = "cannot open a window: " + (gLastGlfwError.empty() ? std::string("GLFW failed to start") : gLastGlfwError) +
+    error = "cannot open a window: " +
+            (gLastGlfwError.empty() ? std::string("GLFW failed to start") : gLastGlfwError) +
             " (is there a display? set DISPLAY or WAYLAND_DISPLAY, or use `otlak run` headless)";
     return nullptr;
   }
@@ -74,8 +77,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
     owner(win)->input().mouseButton(button, action);
   });
-  glfwSetCursorPosCallback(w, [](GLFWwindow* win, double x, double y) { owner(win)->input().cursorMoved(x, y); });
-  glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int) { owner(win)->input().key(key, action); });
+  glfwSetCursorPosCallback(
+      w, [](GLFWwindow* win, double x, double y) { owner(win)->input().cursorMoved(x, y); });
+  glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int) {
+    owner(win)->input().key(key, action);
+  });
   glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
     if (!focused) owner(win)->input().focusLost();
   });
@@ -103,6 +109,8 @@ void GameWindow::swapBuffers() { glfwSwapBuffers(window_); }
 double GameWindow::time() const { return glfwGetTime(); }
 bool GameWindow::iconified() const { return glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0; }
 
-void GameWindow::framebufferSize(int& width, int& height) const { glfwGetFramebufferSize(window_, &width, &height); }
+void GameWindow::framebufferSize(int& width, int& height) const {
+  glfwGetFramebufferSize(window_, &width, &height);
+}
 
 }  // namespace otlak::platform

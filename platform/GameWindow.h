@@ -14,7 +14,7 @@ namespace otlak::platform {
 class GlfwInputSource;
 
 struct WindowDef {
-  int width = 540;        // window size in screen coordinates (ignored when fullscreen)
+  int width = 540;  // window size in screen coordinates (ignored when fullscreen)
   int height = 960;
   bool fullscreen = false;  // the primary monitor at its current video mode
   bool visible = true;
@@ -31,17 +31,17 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
 
   // ---- the loop ----
-  void pollEvents();                 // dispatches pending events to the input source and callbacks
-  void waitEvents(double seconds);   // sleeps until an event arrives or the time passes
-  bool shouldClose() const;          // the user closed the window (or requestClose() was called)
+  void pollEvents();                // dispatches pending events to the input source and callbacks
+  void waitEvents(double seconds);  // sleeps until an event arrives or the time passes
+  bool shouldClose() const;         // the user closed the window (or requestClose() was called)
   void requestClose();
   void swapBuffers();
-  double time() const;               // seconds since GLFW started (monotonic)
+  double time() const;  // seconds since GLFW started (monotonic)
 
   // ---- state ----
   void framebufferSize(int& width, int& height) const;  // pixels of the default framebuffer
   bool iconified() const;
-  std::function<void(bool iconified)> onIconify;        // called from pollEvents/waitEvents
+  std::function<void(bool iconified)> onIconify;  // called from pollEvents/waitEvents
   GlfwInputSource& input() { return *input_; }
   const std::string& description() const { return description_; }  // GL renderer / version
 

@@ -50,10 +50,17 @@ void GlfwInputSource::key(int key, int action) {
   if (action != GLFW_PRESS) return;  // a held key repeats; only the frame it goes down counts
   Event e{Kind::Key, Vec2(0.0f)};
   switch (key) {
-    case GLFW_KEY_DELETE: e.key = Key::Delete; break;
-    case GLFW_KEY_S: e.key = Key::S; break;
-    case GLFW_KEY_A: e.key = Key::A; break;
-    default: return;
+    case GLFW_KEY_DELETE:
+      e.key = Key::Delete;
+      break;
+    case GLFW_KEY_S:
+      e.key = Key::S;
+      break;
+    case GLFW_KEY_A:
+      e.key = Key::A;
+      break;
+    default:
+      return;
   }
   queue_.push_back(e);
 }
@@ -64,10 +71,18 @@ void GlfwInputSource::feed(Input& input, long long /*frame*/) {
   if (fw > 0 && fh > 0) input.setScreen(Screen{fw, fh});
   for (const Event& e : queue_) {
     switch (e.kind) {
-      case Kind::Down: input.pointerDown(e.position); break;
-      case Kind::Move: input.pointerMove(e.position); break;
-      case Kind::Up: input.pointerUp(e.position); break;
-      case Kind::Key: input.pressKey(e.key); break;
+      case Kind::Down:
+        input.pointerDown(e.position);
+        break;
+      case Kind::Move:
+        input.pointerMove(e.position);
+        break;
+      case Kind::Up:
+        input.pointerUp(e.position);
+        break;
+      case Kind::Key:
+        input.pressKey(e.key);
+        break;
     }
   }
   queue_.clear();

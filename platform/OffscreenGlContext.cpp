@@ -13,7 +13,8 @@ namespace {
 
 std::string eglErrorText(const char* what) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%s failed (EGL error 0x%04x)", what, static_cast<unsigned>(eglGetError()));
+  std::snprintf(buf, sizeof buf, "%s failed (EGL error 0x%04x)", what,
+                static_cast<unsigned>(eglGetError()));
   return buf;
 }
 
@@ -26,7 +27,8 @@ bool hasExtension(const char* list, const char* name) {
 }
 
 // Tries one display: initialises it and creates an ES 3 context, surfaceless or on a pbuffer.
-bool tryDisplay(EGLDisplay dpy, bool surfaceless, EGLContext& ctx, EGLSurface& surf, std::string& error) {
+bool tryDisplay(EGLDisplay dpy, bool surfaceless, EGLContext& ctx, EGLSurface& surf,
+                std::string& error) {
   EGLint major = 0, minor = 0;
   if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
     error = eglErrorText("eglInitialize");
@@ -37,9 +39,17 @@ bool tryDisplay(EGLDisplay dpy, bool surfaceless, EGLContext& ctx, EGLSurface& s
     eglTerminate(dpy);
     return false;
   }
-  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE,
-                                  surfaceless ? 0 : EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                  EGL_BLUE_SIZE, 8, EGL_NONE};
+  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES3_BIT,
+                                  EGL_SURFACE_TYPE,
+                                  surfaceless ? 0 : EGL_PBUFFER_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1) {
@@ -47,7 +57,8 @@ bool tryDisplay(EGLDisplay dpy, bool surfaceless, EGLContext& ctx, EGLSurface& s
     eglTerminate(dpy);
     return false;
   }
-  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                   EGL_NONE};
   ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttribs);
   if (ctx == EGL_NO_CONTEXT) {
     error = eglErrorText("eglCreateContext(OpenGL ES 3.0)");
@@ -85,8 +96,8 @@ std::unique_ptr<OffscreenGlContext> OffscreenGlContext::create(std::string& erro
   const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   bool ok = false;
   if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay) {
       dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
       ok = tryDisplay(dpy, true, ctx, surf, surfacelessError);
@@ -125,7 +136,8 @@ OffscreenGlContext::~OffscreenGlContext() {
 
 bool OffscreenGlContext::makeCurrent() {
   auto surf = surface_ ? static_cast<EGLSurface>(surface_) : EGL_NO_SURFACE;
-  return eglMakeCurrent(static_cast<EGLDisplay>(display_), surf, surf, static_cast<EGLContext>(context_));
+  return eglMakeCurrent(static_cast<EGLDisplay>(display_), surf, surf,
+                        static_cast<EGLContext>(context_));
 }
 
 }  // namespace otlak::platform

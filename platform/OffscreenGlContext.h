@@ -16,8 +16,10 @@ class OffscreenGlContext {
   OffscreenGlContext(const OffscreenGlContext&) = delete;
   OffscreenGlContext& operator=(const OffscreenGlContext&) = delete;
 
-  bool makeCurrent();                                  // true when current on this thread
-  const std::string& description() const { return description_; }  // "llvmpipe ... / OpenGL ES 3.2 ..."
+  bool makeCurrent();  // true when current on this thread
+  const std::string& description() const {
+    return description_;
+  }  // "llvmpipe ... / OpenGL ES 3.2 ..."
 
  private:
   OffscreenGlContext() = default;

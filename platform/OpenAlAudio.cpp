@@ -10,8 +10,9 @@ namespace otlak::platform {
 
 namespace {
 
-constexpr int kVoices = 24;                  // at once; the oldest one-shot gives way
-constexpr float kReferenceDistance = 150.0f;  // world units at full level: the camera's height over the farmer
+constexpr int kVoices = 24;  // at once; the oldest one-shot gives way
+constexpr float kReferenceDistance =
+    150.0f;  // world units at full level: the camera's height over the farmer
 constexpr float kMaxDistance = 900.0f;
 
 using DevicePauseFn = void (*)(ALCdevice*);

@@ -2,8 +2,8 @@
 
 namespace otlak::render {
 
-std::unique_ptr<FrameRenderer> FrameRenderer::create(const std::filesystem::path& assetsDir, std::string& error,
-                                                     std::string& warning) {
+std::unique_ptr<FrameRenderer> FrameRenderer::create(const std::filesystem::path& assetsDir,
+                                                     std::string& error, std::string& warning) {
   std::unique_ptr<FrameRenderer> r(new FrameRenderer());
   r->scene_ = SceneRenderer::create(error);
   if (!r->scene_) return nullptr;
@@ -23,7 +23,9 @@ void FrameRenderer::draw(const RenderScene& scene, int width, int height) {
   scene_->draw(scene, width, height);
   stats_.scene = scene_->stats();
   // The HUD was laid out for the screen; a bigger target (a supersized screenshot) scales it up.
-  const float scale = scene.screenWidth > 0 ? static_cast<float>(width) / static_cast<float>(scene.screenWidth) : 1.0f;
+  const float scale = scene.screenWidth > 0
+                          ? static_cast<float>(width) / static_cast<float>(scene.screenWidth)
+                          : 1.0f;
   stats_.hudDrawCalls = hud_->draw(scene.hud, scale, width, height);
 }
 
@@ -37,12 +39,14 @@ bool FrameRenderer::bindOffscreen(int width, int height, std::string& error) {
   return true;
 }
 
-bool FrameRenderer::renderImage(Engine& engine, int width, int height, Image& out, std::string& error) {
+bool FrameRenderer::renderImage(Engine& engine, int width, int height, Image& out,
+                                std::string& error) {
   collector_.collect(engine, width, height, frame_);
   return drawImage(frame_, width, height, out, error);
 }
 
-bool FrameRenderer::drawImage(const RenderScene& scene, int width, int height, Image& out, std::string& error) {
+bool FrameRenderer::drawImage(const RenderScene& scene, int width, int height, Image& out,
+                              std::string& error) {
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   if (!bindOffscreen(width, height, error)) return false;
@@ -50,7 +54,8 @@ bool FrameRenderer::drawImage(const RenderScene& scene, int width, int height, I
   out = offscreen_->read();
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   if (std::string e = takeGlErrors(); !e.empty()) {
-    error = "drawing a " + std::to_string(width) + " x " + std::to_string(height) + " picture: " + e;
+    error =
+        "drawing a " + std::to_string(width) + " x " + std::to_string(height) + " picture: " + e;
     return false;
   }
   // A huge screenshot should not stay in memory after it is written.

@@ -29,8 +29,8 @@ class FrameRenderer {
  public:
   // Compiles the shaders and bakes the font from assetsDir/fonts. Null with the reason in `error`;
   // a font problem is only a `warning` (the built-in font is used).
-  static std::unique_ptr<FrameRenderer> create(const std::filesystem::path& assetsDir, std::string& error,
-                                               std::string& warning);
+  static std::unique_ptr<FrameRenderer> create(const std::filesystem::path& assetsDir,
+                                               std::string& error, std::string& warning);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;

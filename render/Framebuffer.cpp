@@ -16,7 +16,8 @@ std::unique_ptr<Framebuffer> Framebuffer::create(int width, int height, std::str
   const int limit = maxSize();
   if (width < 1 || height < 1 || width > limit || height > limit) {
     error = "a " + std::to_string(width) + " x " + std::to_string(height) +
-            " picture is outside what this GL can draw (1 to " + std::to_string(limit) + " pixels a side)";
+            " picture is outside what this GL can draw (1 to " + std::to_string(limit) +
+            " pixels a side)";
     return nullptr;
   }
   takeGlErrors();
@@ -32,11 +33,13 @@ std::unique_ptr<Framebuffer> Framebuffer::create(int width, int height, std::str
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, f->fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, f->color_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, f->depth_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            f->depth_);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   const std::string glErrors = takeGlErrors();
   if (status != GL_FRAMEBUFFER_COMPLETE || !glErrors.empty()) {
-    error = "cannot make a " + std::to_string(width) + " x " + std::to_string(height) + " offscreen picture" +
+    error = "cannot make a " + std::to_string(width) + " x " + std::to_string(height) +
+            " offscreen picture" +
             (glErrors.empty() ? " (framebuffer incomplete)" : " (" + glErrors + ")");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return nullptr;

@@ -25,7 +25,7 @@ class Framebuffer {
   Framebuffer(const Framebuffer&) = delete;
   Framebuffer& operator=(const Framebuffer&) = delete;
 
-  void bind() const;  // draws go here until another framebuffer is bound
+  void bind() const;   // draws go here until another framebuffer is bound
   Image read() const;  // the pixels, top row first
   int width() const { return width_; }
   int height() const { return height_; }

@@ -44,7 +44,8 @@ std::vector<Line> layoutLines(ImFont* font, float size, const std::string& text,
   const char* end = p + text.size();
   const float scale = size / font->FontSize;
   while (p <= end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* lineEnd = nl ? nl : end;
     const char* s = p;
     do {
@@ -72,8 +73,10 @@ void drawText(ImDrawList& dl, ImFont* font, const HudItem& item, float scale) {
   if (item.text.empty()) return;
   const float size = item.fontSize * scale;
   if (size < 1.0f) return;
-  const float x = item.rect.x * scale, y = item.rect.y * scale, w = item.rect.w * scale, h = item.rect.h * scale;
-  const std::vector<Line> lines = layoutLines(font, size, item.text, item.wrap && w > 0.0f ? w : 0.0f);
+  const float x = item.rect.x * scale, y = item.rect.y * scale, w = item.rect.w * scale,
+              h = item.rect.h * scale;
+  const std::vector<Line> lines =
+      layoutLines(font, size, item.text, item.wrap && w > 0.0f ? w : 0.0f);
   const float lineHeight = size;  // the font's own line spacing at this size
   const float total = lineHeight * static_cast<float>(lines.size());
   float top = y;
@@ -85,7 +88,9 @@ void drawText(ImDrawList& dl, ImFont* font, const HudItem& item, float scale) {
     float left = x;
     if (item.align == HudAlign::Center) left = x + (w - l.width) * 0.5f;
     if (item.align == HudAlign::Right) left = x + w - l.width;
-    dl.AddText(font, size, ImVec2(std::round(left), std::round(top + lineHeight * static_cast<float>(i))), col, l.begin, l.end);
+    dl.AddText(font, size,
+               ImVec2(std::round(left), std::round(top + lineHeight * static_cast<float>(i))), col,
+               l.begin, l.end);
   }
 }
 
@@ -128,8 +133,8 @@ constexpr Vec4 kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
 }  // namespace
 
-std::unique_ptr<HudRenderer> HudRenderer::create(const std::filesystem::path& fontFile, std::string& error,
-                                                 std::string& warning) {
+std::unique_ptr<HudRenderer> HudRenderer::create(const std::filesystem::path& fontFile,
+                                                 std::string& error, std::string& warning) {
   std::unique_ptr<HudRenderer> r(new HudRenderer());
   ImGuiContext* previous = ImGui::GetCurrentContext();
   r->context_ = ImGui::CreateContext();
@@ -148,14 +153,15 @@ std::unique_ptr<HudRenderer> HudRenderer::create(const std::filesystem::path& fo
       cfg.OversampleH = size < 30.0f ? 2 : 1;  // large glyphs need no sub-pixel help
       cfg.OversampleV = 1;
       cfg.PixelSnapH = true;
-      ImFont* f = io.Fonts->AddFontFromMemoryTTF(r->fontData_.data(), static_cast<int>(r->fontData_.size()), size,
-                                                 &cfg, kGlyphRanges);
+      ImFont* f = io.Fonts->AddFontFromMemoryTTF(
+          r->fontData_.data(), static_cast<int>(r->fontData_.size()), size, &cfg, kGlyphRanges);
       if (!f) break;
       r->fonts_.push_back(f);
       r->sizes_.push_back(size);
     }
   } else {
-    warning = "the HUD font " + fontFile.string() + " is missing or not a TrueType file; using the built-in font";
+    warning = "the HUD font " + fontFile.string() +
+              " is missing or not a TrueType file; using the built-in font";
   }
   if (r->fonts_.empty()) {
     io.Fonts->Clear();
@@ -163,7 +169,9 @@ std::unique_ptr<HudRenderer> HudRenderer::create(const std::filesystem::path& fo
     r->sizes_.push_back(13.0f);
   }
   if (!io.Fonts->Build()) {
-    if (warning.empty()) warning = "the HUD font " + fontFile.string() + " could not be baked; using the built-in font";
+    if (warning.empty())
+      warning =
+          "the HUD font " + fontFile.string() + " could not be baked; using the built-in font";
     io.Fonts->Clear();
     r->fonts_ = {io.Fonts->AddFontDefault()};
     r->sizes_ = {13.0f};
@@ -214,7 +222,8 @@ int HudRenderer::draw(const std::vector<HudItem>& items, float scale, int width,
         const float round = std::min(b.y - a.y, b.x - a.x) * 0.5f;
         dl.AddRectFilled(a, b, toColor(item.trackColor), round);
         const float f = clamp01(item.fraction);
-        if (f > 0.0f) dl.AddRectFilled(a, ImVec2(a.x + (b.x - a.x) * f, b.y), toColor(item.color), round);
+        if (f > 0.0f)
+          dl.AddRectFilled(a, ImVec2(a.x + (b.x - a.x) * f, b.y), toColor(item.color), round);
         break;
       }
       case HudItem::Kind::Ring: {

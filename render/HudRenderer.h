@@ -21,8 +21,8 @@ class HudRenderer {
  public:
   // Loads `fontFile`; when it cannot be read, falls back to ImGui's built-in font and says why in
   // `warning`. Null with the reason in `error` when the GL side fails.
-  static std::unique_ptr<HudRenderer> create(const std::filesystem::path& fontFile, std::string& error,
-                                             std::string& warning);
+  static std::unique_ptr<HudRenderer> create(const std::filesystem::path& fontFile,
+                                             std::string& error, std::string& warning);
   ~HudRenderer();
   HudRenderer(const HudRenderer&) = delete;
   HudRenderer& operator=(const HudRenderer&) = delete;

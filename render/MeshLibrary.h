@@ -12,7 +12,7 @@ namespace otlak::render {
 class MeshLibrary {
  public:
   struct GpuMesh {
-    GLuint vertexArray = 0;   // mesh attributes 0..1 bound; instance attributes are set per draw
+    GLuint vertexArray = 0;  // mesh attributes 0..1 bound; instance attributes are set per draw
     GLuint vertexBuffer = 0;
     GLsizei vertexCount = 0;
   };

@@ -21,8 +21,10 @@ bool writePng(const std::filesystem::path& file, const Image& image, std::string
     return false;
   }
   errno = 0;
-  if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    error = "cannot write " + file.string() + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+  if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(),
+                      image.width * 4)) {
+    error = "cannot write " + file.string() +
+            (errno ? std::string(": ") + std::strerror(errno) : std::string());
     return false;
   }
   return true;

@@ -43,7 +43,7 @@ std::vector<Tri> plane() {
 
 std::vector<Tri> icosphere() {
   const float p = (1.0f + std::sqrt(5.0f)) / 2.0f;
-  std::vector<Vec3> v = {{-1, p, 0}, {1, p, 0},  {-1, -p, 0}, {1, -p, 0}, {0, -1, p},  {0, 1, p},
+  std::vector<Vec3> v = {{-1, p, 0},  {1, p, 0},  {-1, -p, 0}, {1, -p, 0}, {0, -1, p},  {0, 1, p},
                          {0, -1, -p}, {0, 1, -p}, {p, 0, -1},  {p, 0, 1},  {-p, 0, -1}, {-p, 0, 1}};
   for (Vec3& x : v) x = glm::normalize(x) * 0.5f;
   std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
@@ -63,16 +63,21 @@ std::vector<Tri> icosphere() {
   };
   std::vector<Tri> t;
   for (const auto& tri : f) {
-    const int a = midpoint(tri[0], tri[1]), b = midpoint(tri[1], tri[2]), c = midpoint(tri[2], tri[0]);
-    for (const auto& s : {std::array<int, 3>{tri[0], a, c}, {tri[1], b, a}, {tri[2], c, b}, {a, b, c}})
+    const int a = midpoint(tri[0], tri[1]), b = midpoint(tri[1], tri[2]),
+              c = midpoint(tri[2], tri[0]);
+    for (const auto& s :
+         {std::array<int, 3>{tri[0], a, c}, {tri[1], b, a}, {tri[2], c, b}, {a, b, c}})
       t.push_back({v[s[0]], v[s[1]], v[s[2]]});
   }
   return t;
 }
 
-Vec3 ring(float angle, float radius, float y) { return {std::sin(angle) * radius, y, std::cos(angle) * radius}; }
+Vec3 ring(float angle, float radius, float y) {
+  return {std::sin(angle) * radius, y, std::cos(angle) * radius};
+}
 
-// A solid of revolution from a profile of (radius, y) points, bottom to top; zero radius ends close.
+// A solid of revolution from a profile of (radius, y) points, bottom to top; zero radius ends
+// close.
 std::vector<Tri> lathe(const std::vector<Vec2>& profile) {
   std::vector<Tri> t;
   for (int s = 0; s < kSegments; ++s) {
@@ -121,12 +126,24 @@ Vec3 faceNormal(Vec3 a, Vec3 b, Vec3 c, Vec3 fallback) {
 MeshData buildMesh(MeshKind kind) {
   std::vector<Tri> tris;
   switch (kind) {
-    case MeshKind::Box: tris = box(); break;
-    case MeshKind::Sphere: tris = icosphere(); break;
-    case MeshKind::Cylinder: tris = cylinder(); break;
-    case MeshKind::Cone: tris = cone(); break;
-    case MeshKind::Capsule: tris = capsule(); break;
-    case MeshKind::Plane: tris = plane(); break;
+    case MeshKind::Box:
+      tris = box();
+      break;
+    case MeshKind::Sphere:
+      tris = icosphere();
+      break;
+    case MeshKind::Cylinder:
+      tris = cylinder();
+      break;
+    case MeshKind::Cone:
+      tris = cone();
+      break;
+    case MeshKind::Capsule:
+      tris = capsule();
+      break;
+    case MeshKind::Plane:
+      tris = plane();
+      break;
   }
   MeshData m;
   m.vertices.reserve(tris.size() * 3);

@@ -13,11 +13,11 @@
 namespace otlak::render {
 
 struct MeshInstance {
-  Mat4 model{1.0f};               // unit mesh to world (blend-shape scale and offset included)
-  Vec4 color{1.0f};               // RGBA 0..1; alpha < 1 is drawn blended after the opaque
+  Mat4 model{1.0f};  // unit mesh to world (blend-shape scale and offset included)
+  Vec4 color{1.0f};  // RGBA 0..1; alpha < 1 is drawn blended after the opaque
   MeshKind kind = MeshKind::Box;
-  bool castsShadow = true;        // part of its owner's blob on the ground
-  std::uint64_t owner = 0;        // the object whose one shadow it shares (ObjectShadows); 0: none
+  bool castsShadow = true;  // part of its owner's blob on the ground
+  std::uint64_t owner = 0;  // the object whose one shadow it shares (ObjectShadows); 0: none
 };
 
 // A soft ellipse on the ground under one object, its radii along world x and z.
@@ -66,7 +66,7 @@ struct HudItem {
 
 struct RenderScene {
   CameraView camera;
-  Vec4 clearColor{0.55f, 0.78f, 0.95f, 1.0f};  // sky
+  Vec4 clearColor{0.55f, 0.78f, 0.95f, 1.0f};                        // sky
   Vec3 lightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));  // the way the light travels
   Vec3 lightColor{0.78f, 0.75f, 0.68f};
   Vec3 skyAmbient{0.46f, 0.50f, 0.58f};
@@ -74,8 +74,8 @@ struct RenderScene {
   float groundHeight = 0.0f;  // blob shadows lie on this plane
   std::vector<MeshInstance> meshes;
   std::vector<ShadowBlob> shadows;  // drawn on the ground after the opaque meshes
-  std::vector<HudItem> hud;  // in drawing order, back to front
-  int screenWidth = 1080;    // the screen the HUD rects were laid out for
+  std::vector<HudItem> hud;         // in drawing order, back to front
+  int screenWidth = 1080;           // the screen the HUD rects were laid out for
   int screenHeight = 1920;
 };
 

@@ -22,11 +22,14 @@ namespace {
 
 // With no main camera the farm is still framed: above and behind the origin, looking down.
 Mat4 defaultCameraWorld() {
-  return glm::translate(Mat4(1.0f), Vec3(0.0f, 12.0f, -12.0f)) * glm::mat4_cast(quatFromEuler(Vec3(45.0f, 0.0f, 0.0f)));
+  return glm::translate(Mat4(1.0f), Vec3(0.0f, 12.0f, -12.0f)) *
+         glm::mat4_cast(quatFromEuler(Vec3(45.0f, 0.0f, 0.0f)));
 }
 
 // Widget rectangles count from the bottom-left, the HUD from the top-left.
-HudRect flip(const Rect& r, float screenHeight) { return HudRect{r.x, screenHeight - (r.y + r.height), r.width, r.height}; }
+HudRect flip(const Rect& r, float screenHeight) {
+  return HudRect{r.x, screenHeight - (r.y + r.height), r.width, r.height};
+}
 
 void alignmentOf(TextAlignment a, HudAlign& h, HudVAlign& v) {
   const int i = static_cast<int>(a);
@@ -66,8 +69,8 @@ void SceneCollector::collectCamera(Engine& engine, float aspect, RenderScene& ou
     out.clearColor = cam->backgroundColor;
     // The camera's projection follows the engine's screen; a target of another shape keeps its own.
     if (std::fabs(cam->aspect() - aspect) > 1e-3f)
-      out.camera.projection =
-          glm::perspectiveRH_NO(glm::radians(cam->fieldOfView), aspect, cam->nearClip, cam->farClip);
+      out.camera.projection = glm::perspectiveRH_NO(glm::radians(cam->fieldOfView), aspect,
+                                                    cam->nearClip, cam->farClip);
     return;
   }
   const Mat4 world = defaultCameraWorld();
@@ -104,7 +107,8 @@ void SceneCollector::collectMeshes(Engine& engine, RenderScene& out) {
       // Little tumbling cubes: each turns at its own rate so a burst does not look like a grid.
       const float spin = p.age * 360.0f + static_cast<float>(&p - fx->particles().data()) * 37.0f;
       const float s = std::max(0.0f, fx->size);
-      m.model = glm::translate(Mat4(1.0f), p.position) * glm::mat4_cast(quatFromEuler(Vec3(spin, spin * 0.7f, 0.0f))) *
+      m.model = glm::translate(Mat4(1.0f), p.position) *
+                glm::mat4_cast(quatFromEuler(Vec3(spin, spin * 0.7f, 0.0f))) *
                 glm::scale(Mat4(1.0f), Vec3(s));
       out.meshes.push_back(m);
     }
@@ -162,7 +166,8 @@ void SceneCollector::collectHud(Engine& engine, RenderScene& out) {
     item.rect = HudRect{label->rect.x, label->rect.y, label->rect.width, label->rect.height};
     item.color = label->style.color;
     item.text = label->text;
-    item.fontSize = static_cast<float>(label->style.fontSize > 0 ? label->style.fontSize : Gui::kDefaultFontSize);
+    item.fontSize = static_cast<float>(label->style.fontSize > 0 ? label->style.fontSize
+                                                                 : Gui::kDefaultFontSize);
     item.valign = HudVAlign::Middle;
     item.wrap = false;
     out.hud.push_back(item);

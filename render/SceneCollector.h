@@ -22,7 +22,8 @@ class SceneCollector {
   // Refills `out` for a target of width x height pixels (the camera's aspect); the HUD is laid out
   // for the engine's screen.
   void collect(Engine& engine, int width, int height, RenderScene& out);
-  // Follows the pointer for the ring; once per engine frame (further calls in the frame are no-ops).
+  // Follows the pointer for the ring; once per engine frame (further calls in the frame are
+  // no-ops).
   void observe(Engine& engine);
 
   bool showRing = true;  // the floating stick under the finger

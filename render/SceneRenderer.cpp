@@ -73,11 +73,13 @@ void main() {
 }
 )";
 
-constexpr int kInstanceFloats = 20;  // model (16), colour (4)
-constexpr GLuint kDrawnBit = 0x80;   // stencil: opaque geometry covers this pixel
+constexpr int kInstanceFloats = 20;   // model (16), colour (4)
+constexpr GLuint kDrawnBit = 0x80;    // stencil: opaque geometry covers this pixel
 constexpr float kShadowLift = 0.35f;  // above the ground plane and every flat piece lying on it
 
-int batchKey(const MeshInstance& m, bool mirrored) { return static_cast<int>(m.kind) * 2 + (mirrored ? 1 : 0); }
+int batchKey(const MeshInstance& m, bool mirrored) {
+  return static_cast<int>(m.kind) * 2 + (mirrored ? 1 : 0);
+}
 
 bool mirrored(const Mat4& m) { return glm::determinant(Mat4(m)) < 0.0f; }
 
@@ -117,7 +119,8 @@ std::unique_ptr<SceneRenderer> SceneRenderer::create(std::string& error) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
   glVertexAttribDivisor(1, 1);
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
   glVertexAttribDivisor(2, 1);
   glBindVertexArray(0);
   if (std::string e = takeGlErrors(); !e.empty()) {
@@ -170,7 +173,8 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
     // GL eye space looks down -z: the farthest has the most negative z and goes first.
     depth[i] = (scene.camera.view * scene.meshes[i].model[3]).z;
   }
-  std::stable_sort(blended.begin(), blended.end(), [&](int a, int b) { return depth[a] < depth[b]; });
+  std::stable_sort(blended.begin(), blended.end(),
+                   [&](int a, int b) { return depth[a] < depth[b]; });
 
   // One instance buffer for the frame: opaque first, then see-through.
   instanceData_.clear();
@@ -183,10 +187,12 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
       instanceData_.insert(instanceData_.end(), f, f + 16);
       instanceData_.insert(instanceData_.end(), {m.color.x, m.color.y, m.color.z, m.color.w});
       const MeshLibrary::GpuMesh* mesh = &meshes_.get(m.kind);
-      if (!out.empty() && out.back().mesh == mesh && out.back().mirrored == static_cast<bool>(flips[i])) {
+      if (!out.empty() && out.back().mesh == mesh &&
+          out.back().mirrored == static_cast<bool>(flips[i])) {
         ++out.back().count;
       } else {
-        out.push_back(Batch{mesh, index, 1, static_cast<bool>(flips[i]), m.kind == MeshKind::Plane});
+        out.push_back(
+            Batch{mesh, index, 1, static_cast<bool>(flips[i]), m.kind == MeshKind::Plane});
       }
     }
   };
@@ -194,8 +200,10 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
   pack(opaque, opaqueBatches);
   pack(blended, blendedBatches);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+               nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+                  instanceData_.data());
 
   meshProgram_.use();
   glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, &viewProjection[0][0]);
@@ -242,7 +250,8 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
     const std::size_t base = static_cast<std::size_t>(b.first) * stride;
     for (GLuint a = 0; a < 5; ++a) {  // four matrix columns, then the colour
       glEnableVertexAttribArray(2 + a);
-      glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+      glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
       glVertexAttribDivisor(2 + a, 1);
     }
     if (b.doubleSided) {
@@ -265,16 +274,18 @@ void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjec
   // goes from 0 to 1), so overlaps never stack.
   shadowOrder_.resize(scene.shadows.size());
   for (std::size_t i = 0; i < shadowOrder_.size(); ++i) shadowOrder_[i] = static_cast<int>(i);
-  std::stable_sort(shadowOrder_.begin(), shadowOrder_.end(),
-                   [&](int a, int b) { return scene.shadows[a].strength > scene.shadows[b].strength; });
+  std::stable_sort(shadowOrder_.begin(), shadowOrder_.end(), [&](int a, int b) {
+    return scene.shadows[a].strength > scene.shadows[b].strength;
+  });
   shadowData_.clear();
   for (int i : shadowOrder_) {
     const ShadowBlob& b = scene.shadows[i];
-    shadowData_.insert(shadowData_.end(),
-                       {b.center.x, b.center.y + kShadowLift, b.center.z, b.radius.x, b.radius.y, b.strength});
+    shadowData_.insert(shadowData_.end(), {b.center.x, b.center.y + kShadowLift, b.center.z,
+                                           b.radius.x, b.radius.y, b.strength});
   }
   glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowData_.size() * sizeof(float)), shadowData_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowData_.size() * sizeof(float)),
+               shadowData_.data(), GL_STREAM_DRAW);
   shadowProgram_.use();
   glUniformMatrix4fv(uShadowViewProjection_, 1, GL_FALSE, &viewProjection[0][0]);
   glBindVertexArray(shadowArray_);

@@ -15,9 +15,9 @@
 namespace otlak::render {
 
 struct SceneStats {
-  int drawCalls = 0;   // instanced draws of meshes and the shadow draw
-  int instances = 0;   // mesh instances drawn
-  int shadows = 0;     // blob shadows drawn
+  int drawCalls = 0;  // instanced draws of meshes and the shadow draw
+  int instances = 0;  // mesh instances drawn
+  int shadows = 0;    // blob shadows drawn
 };
 
 class SceneRenderer {
@@ -44,7 +44,8 @@ class SceneRenderer {
   GLuint shadowArray_ = 0;
   GLuint shadowQuad_ = 0;
   GLuint shadowInstances_ = 0;
-  GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uSkyAmbient_ = -1, uGroundAmbient_ = -1;
+  GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uSkyAmbient_ = -1,
+        uGroundAmbient_ = -1;
   GLint uShadowViewProjection_ = -1;
   std::vector<float> instanceData_;  // reused each frame
   std::vector<float> shadowData_;

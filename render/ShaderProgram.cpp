@@ -30,7 +30,8 @@ ShaderProgram::~ShaderProgram() {
   if (program_) glDeleteProgram(program_);
 }
 
-bool ShaderProgram::build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error) {
+bool ShaderProgram::build(const char* name, const char* vertexSource, const char* fragmentSource,
+                          std::string& error) {
   std::string log;
   GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
   if (!vs) {

@@ -15,9 +15,12 @@ class ShaderProgram {
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
   // Compiles and links; false with the compiler's log in `error`, prefixed by `name`.
-  bool build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+  bool build(const char* name, const char* vertexSource, const char* fragmentSource,
+             std::string& error);
   void use() const { glUseProgram(program_); }
-  GLint uniform(const char* name) const { return glGetUniformLocation(program_, name); }  // -1 if absent
+  GLint uniform(const char* name) const {
+    return glGetUniformLocation(program_, name);
+  }  // -1 if absent
   GLuint id() const { return program_; }
 
  private:

@@ -32,19 +32,27 @@ float flatDistance(Vec3 a, Vec3 b) {
 
 int feedOf(int pen) {  // feed pen 1..4 still needs
   switch (pen) {
-    case 1: return GameData::Hayvan1.value();
-    case 2: return GameData::Hayvan2.value();
-    case 3: return GameData::Hayvan3.value();
-    default: return GameData::Hayvan4.value();
+    case 1:
+      return GameData::Hayvan1.value();
+    case 2:
+      return GameData::Hayvan2.value();
+    case 3:
+      return GameData::Hayvan3.value();
+    default:
+      return GameData::Hayvan4.value();
   }
 }
 
 int milkOf(int pen) {  // milk waiting in pen 1..4
   switch (pen) {
-    case 1: return GameData::Sut1.value();
-    case 2: return GameData::Sut2.value();
-    case 3: return GameData::Sut3.value();
-    default: return GameData::Sut4.value();
+    case 1:
+      return GameData::Sut1.value();
+    case 2:
+      return GameData::Sut2.value();
+    case 3:
+      return GameData::Sut3.value();
+    default:
+      return GameData::Sut4.value();
   }
 }
 
@@ -62,15 +70,25 @@ AutoplayBot::AutoplayBot(Engine& engine, BotInput& input, BotDef def)
 const char* AutoplayBot::activity() const {
   switch (job_) {
     case Job::Gather:
-      return target_.kind == Target::Kind::Pond ? "fishing" : target_.kind == Target::Kind::Tree ? "chopping trees" : "cutting grass";
-    case Job::Feed: return "feeding";
-    case Job::Collect: return "collecting milk";
-    case Job::Sell: return "selling";
-    case Job::Upgrade: return "upgrading";
-    case Job::Claim: return "claiming rewards";
-    case Job::Leave: return "leaving the level";
-    case Job::Wait: return "waiting for milk";
-    case Job::None: break;
+      return target_.kind == Target::Kind::Pond   ? "fishing"
+             : target_.kind == Target::Kind::Tree ? "chopping trees"
+                                                  : "cutting grass";
+    case Job::Feed:
+      return "feeding";
+    case Job::Collect:
+      return "collecting milk";
+    case Job::Sell:
+      return "selling";
+    case Job::Upgrade:
+      return "upgrading";
+    case Job::Claim:
+      return "claiming rewards";
+    case Job::Leave:
+      return "leaving the level";
+    case Job::Wait:
+      return "waiting for milk";
+    case Job::None:
+      break;
   }
   return "looking around";
 }
@@ -121,10 +139,12 @@ void AutoplayBot::think() {
     choose();
     if (def_.verbose) {
       const Vec3 f = view_.farmerPosition();
-      std::printf("  %8.2f s  %-18s at (%.0f, %.0f)", now, activity(), static_cast<double>(f.x), static_cast<double>(f.z));
+      std::printf("  %8.2f s  %-18s at (%.0f, %.0f)", now, activity(), static_cast<double>(f.x),
+                  static_cast<double>(f.z));
       if (job_ == Job::Gather)
         std::printf(" -> %s (%.0f, %.0f)", target_.object ? target_.object->path().c_str() : "?",
-                    static_cast<double>(target_.position.x), static_cast<double>(target_.position.z));
+                    static_cast<double>(target_.position.x),
+                    static_cast<double>(target_.position.z));
       if (job_ == Job::Feed || job_ == Job::Collect) std::printf(" pen %d", pen_);
       std::printf("\n");
     }
@@ -174,7 +194,8 @@ void AutoplayBot::choose() {
   }
   if (bestPen && milkNeeded) {
     const int m = milkOf(bestPen);
-    if (m >= 20 || (m > 0 && static_cast<float>(sold + m) + carried >= static_cast<float>(kMilkGoal))) {
+    if (m >= 20 ||
+        (m > 0 && static_cast<float>(sold + m) + carried >= static_cast<float>(kMilkGoal))) {
       job_ = Job::Collect;
       pen_ = bestPen;
       return;
@@ -187,7 +208,8 @@ void AutoplayBot::choose() {
   const int feedPen = nextPenToFeed();
   const bool morePens = feedPen && wantMorePens();
   const std::optional<Target> t = morePens && !bagFull() ? bestTarget() : std::nullopt;
-  if (morePens && bag() >= 1.0f && (bagFull() || bag() >= static_cast<float>(feedOf(feedPen)) || !t)) {
+  if (morePens && bag() >= 1.0f &&
+      (bagFull() || bag() >= static_cast<float>(feedOf(feedPen)) || !t)) {
     job_ = Job::Feed;
     pen_ = feedPen;
     return;
@@ -235,7 +257,8 @@ bool AutoplayBot::wantMorePens() const {
 
 // A bigger bag: in level 1 only once "Have 150 money" is done (spending would undo its progress).
 bool AutoplayBot::wantUpgrade() const {
-  if (!view_.upgradeArea().valid() || GameData::Money.value() < GameData::Cantafiyat.value()) return false;
+  if (!view_.upgradeArea().valid() || GameData::Money.value() < GameData::Cantafiyat.value())
+    return false;
   if (GameData::Level.value() == 1 && GameData::Task2mevcut.value() < 150) return false;
   return nextPenToFeed() != 0;  // capacity only helps while there is feeding left to do
 }
@@ -257,7 +280,8 @@ std::optional<Target> AutoplayBot::bestTarget() const {
   float bestScore = 0.0f;
   for (const Target& t : all) {
     if (!view_.alive(t)) continue;
-    if (auto it = blacklist_.find(keyOf(t.object)); it != blacklist_.end() && it->second > now) continue;
+    if (auto it = blacklist_.find(keyOf(t.object)); it != blacklist_.end() && it->second > now)
+      continue;
     float value = 0.0f, work = 0.0f;
     switch (t.kind) {
       case Target::Kind::Pond:
@@ -271,8 +295,11 @@ std::optional<Target> AutoplayBot::bestTarget() const {
       case Target::Kind::Tuft: {
         int near = 1;  // the axe sweeps its neighbours too
         for (const Target& o : all)
-          if (&o != &t && o.kind == Target::Kind::Tuft && flatDistance(o.position, t.position) < 9.0f && view_.alive(o)) ++near;
-        value = 0.4f * static_cast<float>(std::min(near, 4)) * (t.object->compareTag("Short") ? 0.5f : 1.0f);
+          if (&o != &t && o.kind == Target::Kind::Tuft &&
+              flatDistance(o.position, t.position) < 9.0f && view_.alive(o))
+            ++near;
+        value = 0.4f * static_cast<float>(std::min(near, 4)) *
+                (t.object->compareTag("Short") ? 0.5f : 1.0f);
         work = 1.4f;
         break;
       }
@@ -290,12 +317,18 @@ std::optional<Target> AutoplayBot::bestTarget() const {
 
 bool AutoplayBot::runJob() {
   switch (job_) {
-    case Job::Gather: return gather();
-    case Job::Feed: return standIn(view_.feedArea(pen_), &AutoplayBot::feedDone);
-    case Job::Collect: return standIn(view_.feedArea(pen_), &AutoplayBot::collectDone);
-    case Job::Sell: return standIn(view_.sellArea(), &AutoplayBot::sellDone);
-    case Job::Upgrade: return upgrade();
-    case Job::Claim: return claim();
+    case Job::Gather:
+      return gather();
+    case Job::Feed:
+      return standIn(view_.feedArea(pen_), &AutoplayBot::feedDone);
+    case Job::Collect:
+      return standIn(view_.feedArea(pen_), &AutoplayBot::collectDone);
+    case Job::Sell:
+      return standIn(view_.sellArea(), &AutoplayBot::sellDone);
+    case Job::Upgrade:
+      return upgrade();
+    case Job::Claim:
+      return claim();
     case Job::Leave: {
       const Zone z = view_.nextArea();
       if (!z.valid()) return false;
@@ -320,7 +353,8 @@ bool AutoplayBot::runJob() {
       stand();
       return now - jobStart_ < 1.0;
     }
-    case Job::None: break;
+    case Job::None:
+      break;
   }
   return false;
 }
@@ -329,7 +363,8 @@ bool AutoplayBot::gather() {
   const double now = engine_->time().time();
   if (!view_.alive(target_) || bagFull()) return false;
   const Vec3 f = view_.farmerPosition();
-  const float reach = target_.kind == Target::Kind::Pond ? target_.radius + kPondStandOff : kSensorReach;
+  const float reach =
+      target_.kind == Target::Kind::Pond ? target_.radius + kPondStandOff : kSensorReach;
   Vec3 toTarget = target_.position - f;
   toTarget.y = 0.0f;
   const float dist = glm::length(toTarget);
@@ -349,7 +384,8 @@ bool AutoplayBot::gather() {
       }
       return now - jobStart_ < 20.0;
     case Phase::Travel: {
-      if (dist > reach + 12.0f) approachDir_ = toTarget / dist;  // aim afresh until the last stretch
+      if (dist > reach + 12.0f)
+        approachDir_ = toTarget / dist;  // aim afresh until the last stretch
       if (steer(target_.position - approachDir_ * reach, 1.5f)) {
         phase_ = Phase::Work;
         workStart_ = now;
@@ -399,7 +435,8 @@ bool AutoplayBot::standIn(const Zone& zone, bool (AutoplayBot::*done)()) {
 bool AutoplayBot::feedDone() { return !(bag() > 0.0f) || feedOf(pen_) <= 0; }
 
 bool AutoplayBot::collectDone() {
-  return milkOf(pen_) <= 0 || static_cast<float>(soldMilk()) + carriedMilk() >= static_cast<float>(kMilkGoal);
+  return milkOf(pen_) <= 0 ||
+         static_cast<float>(soldMilk()) + carriedMilk() >= static_cast<float>(kMilkGoal);
 }
 
 bool AutoplayBot::sellDone() { return !(carriedMilk() > 0.0f); }
@@ -409,7 +446,8 @@ bool AutoplayBot::upgrade() {
   const Zone& zone = view_.upgradeArea();
   if (!zone.valid()) return false;
   if (!view_.upgradePageOpen()) {
-    if (phase_ == Phase::Work && now - workStart_ > 1.0) return false;  // closed: done (or it never opened)
+    if (phase_ == Phase::Work && now - workStart_ > 1.0)
+      return false;  // closed: done (or it never opened)
     if (view_.inside(zone, 5.0f) && !input_->held() && !view_.running()) {
       if (phase_ != Phase::Work) workStart_ = now;
       phase_ = Phase::Work;
@@ -420,7 +458,8 @@ bool AutoplayBot::upgrade() {
     return now - jobStart_ < 20.0;
   }
   phase_ = Phase::Work;
-  if (GameData::Money.value() >= GameData::Cantafiyat.value() && view_.buttonInteractable("cantaUpgrade")) {
+  if (GameData::Money.value() >= GameData::Cantafiyat.value() &&
+      view_.buttonInteractable("cantaUpgrade")) {
     tap("cantaUpgrade");
     ++upgrades_;
   } else {
@@ -464,7 +503,8 @@ bool AutoplayBot::steer(Vec3 goal, float tolerance) {
     progressAt_ = now;
   } else if (now - progressAt_ > 1.2 && now >= detourUntil_) {
     std::uniform_real_distribution<float> side(-1.0f, 1.0f);
-    detour_ = glm::normalize(Vec3(d.z, 0.0f, -d.x) * (side(rng_) < 0.0f ? -1.0f : 1.0f) - d / dist * 0.3f);
+    detour_ = glm::normalize(Vec3(d.z, 0.0f, -d.x) * (side(rng_) < 0.0f ? -1.0f : 1.0f) -
+                             d / dist * 0.3f);
     detourUntil_ = now + 0.5;
     progressAt_ = now;
   }
@@ -479,7 +519,8 @@ bool AutoplayBot::steer(Vec3 goal, float tolerance) {
   Vec2 px(dir.x * static_cast<float>(s.width), dir.z * static_cast<float>(s.height));
   const float len = glm::length(px);
   px = len > 1e-4f ? px / len * kDragPixels : Vec2(kDragPixels, 0.0f);
-  if (std::abs(px.x) < 1.0f) px.x = px.x < 0.0f ? -1.0f : 1.0f;  // a purely vertical drag would not turn him
+  if (std::abs(px.x) < 1.0f)
+    px.x = px.x < 0.0f ? -1.0f : 1.0f;  // a purely vertical drag would not turn him
   input_->dragTo(origin + px);
   return false;
 }
@@ -505,9 +546,15 @@ void AutoplayBot::runTaps() {
   taps_.pop_front();
   switch (t.kind) {
     case Tap::Lift:
-    case Tap::Release: input_->release(); break;
-    case Tap::Press: input_->press(t.at); break;
-    case Tap::Rest: input_->hover(t.at); break;
+    case Tap::Release:
+      input_->release();
+      break;
+    case Tap::Press:
+      input_->press(t.at);
+      break;
+    case Tap::Rest:
+      input_->hover(t.at);
+      break;
   }
 }
 

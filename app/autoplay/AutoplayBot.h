@@ -26,19 +26,21 @@ namespace otlak::autoplay {
 
 struct BotDef {
   std::uint64_t seed = 1;
-  bool leaveLevel2 = true;            // take level 2's way out (else play on there)
-  double level2TaskMinutes = 20.0;    // in level 2, chase the tasks this long before leaving anyway
-  bool verbose = false;               // print every job it takes up (stdout)
+  bool leaveLevel2 = true;          // take level 2's way out (else play on there)
+  double level2TaskMinutes = 20.0;  // in level 2, chase the tasks this long before leaving anyway
+  bool verbose = false;             // print every job it takes up (stdout)
 };
 
 class AutoplayBot {
  public:
   AutoplayBot(Engine& engine, BotInput& input, BotDef def = {});
 
-  void think();                   // after each frame: decide the finger for the next one
-  const char* activity() const;   // the current job, for progress lines
+  void think();                  // after each frame: decide the finger for the next one
+  const char* activity() const;  // the current job, for progress lines
   int upgradesBought() const { return upgrades_; }  // presses of the bag upgrade button
-  int rewardPresses() const { return claims_; }  // presses of the reward button (one may claim several)
+  int rewardPresses() const {
+    return claims_;
+  }  // presses of the reward button (one may claim several)
 
  private:
   enum class Job { None, Gather, Feed, Collect, Sell, Upgrade, Claim, Leave, Wait };

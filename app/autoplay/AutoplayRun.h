@@ -18,7 +18,7 @@ class Engine;
 namespace otlak::autoplay {
 
 struct RunDef {
-  std::string target = "level2";  // the level to enter through a way out ("level2" or "level1")
+  std::string target = "level2";      // the level to enter through a way out ("level2" or "level1")
   double boundSeconds = 40.0 * 60.0;  // game time before giving up
   std::FILE* trace = nullptr;         // saved values after every frame; not owned; may be null
   std::function<void(long long frame, double gameTime)> afterFrame;  // e.g. pictures; may be empty
@@ -30,7 +30,8 @@ struct Stay {
   std::string level;
   double game = 0.0;  // game seconds
   double wall = 0.0;  // real seconds
-  double firstFed = -1.0;   // game seconds from the level's load to the first pen fully fed; -1 never
+  double firstFed =
+      -1.0;  // game seconds from the level's load to the first pen fully fed; -1 never
   double firstSale = -1.0;  // the same to the first milk sold; -1 never
 };
 
@@ -40,9 +41,11 @@ class AutoplayRun {
 
   void run();  // plays until reached, bound or a boot without a farm
   bool reached() const { return reached_; }
-  const std::string& stopped() const { return stopped_; }  // why it ended without the goal; "" if it did not
+  const std::string& stopped() const {
+    return stopped_;
+  }  // why it ended without the goal; "" if it did not
   const std::vector<Stay>& stays() const { return stays_; }
-  void printSummary() const;  // per-level speed, the end state, errors and pool exhaustion
+  void printSummary() const;      // per-level speed, the end state, errors and pool exhaustion
   std::string stateLine() const;  // level, money, bag, milk, sold, tasks
 
  private:

@@ -39,7 +39,8 @@ void FarmView::refresh() {
   farmer_ = ObjectRef(scene.find("/farmer"));
   sensor_ = Ref<OndekiCollider>();
   if (GameObject* f = farmer_.get())
-    if (Transform* s = f->transform().find("sensor")) sensor_ = Ref<OndekiCollider>(s->gameObject().getComponent<OndekiCollider>());
+    if (Transform* s = f->transform().find("sensor"))
+      sensor_ = Ref<OndekiCollider>(s->gameObject().getComponent<OndekiCollider>());
   auto tasks = scene.findObjectsOfType<Tasks>();
   tasks_ = tasks.empty() ? Ref<Tasks>() : Ref<Tasks>(tasks.front());
   upgradePage_ = ObjectRef();
@@ -124,7 +125,8 @@ Zone FarmView::nextArea() const {
 bool FarmView::inside(const Zone& zone, float margin) const {
   if (!zone.valid()) return false;
   const Vec3 p = farmerPosition();
-  return std::abs(p.x - zone.center.x) <= zone.halfSize.x - margin && std::abs(p.z - zone.center.z) <= zone.halfSize.z - margin;
+  return std::abs(p.x - zone.center.x) <= zone.halfSize.x - margin &&
+         std::abs(p.z - zone.center.z) <= zone.halfSize.z - margin;
 }
 
 bool FarmView::alive(const Target& t) const {

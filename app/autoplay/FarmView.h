@@ -30,8 +30,8 @@ struct Target {
   Kind kind = Kind::Tuft;
   ObjectRef object;
   Ref<Collider> volume;  // what the front sensor meets; switched off once the target is spent
-  Vec3 position{0.0f};  // on the ground
-  float radius = 3.0f;  // how far its volume reaches from position, horizontally
+  Vec3 position{0.0f};   // on the ground
+  float radius = 3.0f;   // how far its volume reaches from position, horizontally
 };
 
 // A zone the farmer walks into (feed areas, shop, sell area, next level).
@@ -60,7 +60,9 @@ class FarmView {
   bool running() const;        // PlayerController.kosuyorMu
 
   // ---- places ----
-  const Zone& feedArea(int pen) const { return feed_[static_cast<std::size_t>(pen - 1)]; }  // pen 1..4
+  const Zone& feedArea(int pen) const {
+    return feed_[static_cast<std::size_t>(pen - 1)];
+  }  // pen 1..4
   const Zone& sellArea() const { return sell_; }
   const Zone& upgradeArea() const { return upgrade_; }
   Zone nextArea() const;  // the next-level zone while it is switched on, else invalid
@@ -89,8 +91,9 @@ class FarmView {
   Zone feed_[4];
   Zone sell_, upgrade_;
   ObjectRef next_;
-  std::vector<Target> candidates_;  // every tree stage, tall tuft, pooled short tuft and pond of the level
-  std::vector<Target> targets_;     // the candidates standing at the last refreshTargets
+  std::vector<Target>
+      candidates_;  // every tree stage, tall tuft, pooled short tuft and pond of the level
+  std::vector<Target> targets_;  // the candidates standing at the last refreshTargets
   std::vector<Ref<Button>> buttons_;
 };
 

@@ -11,7 +11,8 @@ namespace otlak::app {
 
 using render::FrameRenderer;
 
-GlScreenCapture::GlScreenCapture(Engine& engine, FrameRenderer& renderer) : engine_(&engine), renderer_(&renderer) {}
+GlScreenCapture::GlScreenCapture(Engine& engine, FrameRenderer& renderer)
+    : engine_(&engine), renderer_(&renderer) {}
 
 GlScreenCapture::GlScreenCapture(Engine& engine) : engine_(&engine) {}
 
@@ -55,9 +56,10 @@ bool GlScreenCapture::captureNow(const std::string& fileName, int supersize, std
   const long long factor = std::max(1, supersize);
   const long long w = screen.width * factor, h = screen.height * factor;
   if (w < 1 || h < 1 || w * h > kMaxPixels) {
-    error = "supersize " + std::to_string(supersize) + " on a " + std::to_string(screen.width) + " x " +
-            std::to_string(screen.height) + " screen gives " + std::to_string(w) + " x " + std::to_string(h) +
-            " pixels, more than the " + std::to_string(kMaxPixels) + " a picture may have";
+    error = "supersize " + std::to_string(supersize) + " on a " + std::to_string(screen.width) +
+            " x " + std::to_string(screen.height) + " screen gives " + std::to_string(w) + " x " +
+            std::to_string(h) + " pixels, more than the " + std::to_string(kMaxPixels) +
+            " a picture may have";
     return false;
   }
   if (!ready(error)) return false;
@@ -67,7 +69,8 @@ bool GlScreenCapture::captureNow(const std::string& fileName, int supersize, std
   }
   render::Image image;
   collector_.collect(*engine_, static_cast<int>(w), static_cast<int>(h), scene_);
-  if (!renderer_->drawImage(scene_, static_cast<int>(w), static_cast<int>(h), image, error)) return false;
+  if (!renderer_->drawImage(scene_, static_cast<int>(w), static_cast<int>(h), image, error))
+    return false;
   return render::writePng(fileName, image, error);
 }
 

@@ -42,7 +42,8 @@ class GlScreenCapture : public ScreenCapture {
   bool captureNow(const std::string& fileName, int supersize, std::string& error);
   std::size_t pending() const { return queue_.size(); }
 
-  static constexpr long long kMaxPixels = 100'000'000;  // larger pictures are refused, not attempted
+  static constexpr long long kMaxPixels =
+      100'000'000;  // larger pictures are refused, not attempted
 
  private:
   struct Request {
@@ -55,7 +56,7 @@ class GlScreenCapture : public ScreenCapture {
   render::FrameRenderer* renderer_ = nullptr;
   std::unique_ptr<platform::OffscreenGlContext> context_;
   std::unique_ptr<render::FrameRenderer> ownRenderer_;
-  std::string unavailable_;  // why the offscreen context failed; not tried again
+  std::string unavailable_;           // why the offscreen context failed; not tried again
   render::SceneCollector collector_;  // its own, following every frame even when nothing is drawn
   render::RenderScene scene_;
   std::vector<Request> queue_;

@@ -13,6 +13,7 @@
 #include "app/Session.h"
 #include "app/autoplay/AutoplayBot.h"
 #include "app/autoplay/BotInput.h"
+#include "app/desktop/GlScreenCapture.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/sdk/Sdks.h"
@@ -21,7 +22,6 @@
 #include "platform/OpenAlAudio.h"
 #include "render/FrameRenderer.h"
 #include "render/Gl.h"
-#include "app/desktop/GlScreenCapture.h"
 
 namespace {
 
@@ -32,12 +32,16 @@ struct PlayOptions {
   std::string level = "boot";
   std::uint64_t seed = 1;
   long long frames = 0;  // 0: until the window is closed
-  bool autoplay = false;  // the autoplay bot's finger instead of the mouse (measuring long sessions)
+  bool autoplay =
+      false;  // the autoplay bot's finger instead of the mouse (measuring long sessions)
 };
 
-const char* kUsage = "otlak play [--size WxH] [--fullscreen] [--data-dir DIR] [--level NAME] [--seed N] [--frames N] [--autoplay]";
+const char* kUsage =
+    "otlak play [--size WxH] [--fullscreen] [--data-dir DIR] [--level NAME] [--seed N] [--frames "
+    "N] [--autoplay]";
 
-constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a breakpoint) is one short frame
+constexpr double kMaxFrameSeconds =
+    0.1;  // a stall (a drag of the window, a breakpoint) is one short frame
 constexpr int kMaxSide = 16384;
 
 volatile std::sig_atomic_t gStopRequested = 0;
@@ -59,12 +63,13 @@ int play(const PlayOptions& o) {
   using namespace otlak;
   platform::WindowDef def;
   if (!parseSize(o.size, def.width, def.height))
-    return app::badArgument("--size: expected WIDTHxHEIGHT with each side 1 to " + std::to_string(kMaxSide) +
-                                " pixels, found \"" + o.size + "\"",
+    return app::badArgument("--size: expected WIDTHxHEIGHT with each side 1 to " +
+                                std::to_string(kMaxSide) + " pixels, found \"" + o.size + "\"",
                             kUsage);
   def.fullscreen = o.fullscreen;
   if (!Engine::validLevelName(o.level))
-    return app::badArgument("--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
+    return app::badArgument(
+        "--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
 
   int failed = 0;
   auto engine = app::openEngine(app::SessionDef{o.dataDir, o.seed, true, false}, kUsage, failed);
@@ -79,7 +84,8 @@ int play(const PlayOptions& o) {
   std::string warning;
   auto renderer = render::FrameRenderer::create(engine->assetsDir(), error, warning);
   if (!renderer) {
-    std::fprintf(stderr, "otlak: the renderer could not start on %s: %s\n", window->description().c_str(), error.c_str());
+    std::fprintf(stderr, "otlak: the renderer could not start on %s: %s\n",
+                 window->description().c_str(), error.c_str());
     return 1;
   }
   if (!warning.empty()) engine->log().info(warning);
@@ -91,7 +97,8 @@ int play(const PlayOptions& o) {
   int fw = 0, fh = 0;
   window->framebufferSize(fw, fh);
   std::unique_ptr<autoplay::BotInput> finger;
-  if (o.autoplay) finger = std::make_unique<autoplay::BotInput>(Screen{std::max(fw, 1), std::max(fh, 1)});
+  if (o.autoplay)
+    finger = std::make_unique<autoplay::BotInput>(Screen{std::max(fw, 1), std::max(fh, 1)});
   engine->setInputSource(finger ? static_cast<InputSource*>(finger.get()) : &window->input());
   engine->audio().openDevice(platform::openOpenAl);
   Engine* e = engine.get();
@@ -107,7 +114,9 @@ int play(const PlayOptions& o) {
   if (fw > 0 && fh > 0) engine->input().setScreen(Screen{fw, fh});
   if (!app::loadFirstLevel(*engine, o.level)) return 1;
   std::unique_ptr<autoplay::AutoplayBot> bot;
-  if (finger) bot = std::make_unique<autoplay::AutoplayBot>(*engine, *finger, autoplay::BotDef{.seed = o.seed});
+  if (finger)
+    bot =
+        std::make_unique<autoplay::AutoplayBot>(*engine, *finger, autoplay::BotDef{.seed = o.seed});
 
   // An interrupt closes the window like its close button, so the settings are committed.
   std::signal(SIGINT, requestStop);
@@ -137,8 +146,8 @@ int play(const PlayOptions& o) {
     window->swapBuffers();
     if (o.frames > 0 && ++frames >= o.frames) window->requestClose();
   }
-  // The bot and the engine first (it commits the settings and drops the capture that points at the renderer),
-  // then the GL objects while the context lives, then the window.
+  // The bot and the engine first (it commits the settings and drops the capture that points at the
+  // renderer), then the GL objects while the context lives, then the window.
   bot.reset();
   engine.reset();
   renderer.reset();
@@ -162,7 +171,8 @@ void addPlayCommand(CLI::App& root, int& exitCode) {
   cmd->add_option("--data-dir", opts->dataDir, "Folder for saved settings and screenshots");
   cmd->add_option("--level", opts->level, "Level to start with (default boot)");
   cmd->add_option("--seed", opts->seed, "Random seed (default 1)")->check(otlak::app::seedNumber);
-  cmd->add_option("--frames", opts->frames, "Close the window after N frames (tests)")->check(otlak::app::wholeNumber);
+  cmd->add_option("--frames", opts->frames, "Close the window after N frames (tests)")
+      ->check(otlak::app::wholeNumber);
   cmd->add_flag("--autoplay", opts->autoplay, "Let the autoplay bot play instead of the mouse");
   cmd->callback([opts, &exitCode] { exitCode = play(*opts); });
 }

@@ -3,16 +3,18 @@
 
 #include <memory>
 
-#include "engine/Engine.h"
-#include "app/desktop/GlScreenCapture.h"
 #include "app/Commands.h"
+#include "app/desktop/GlScreenCapture.h"
+#include "engine/Engine.h"
 
 namespace {
 
 using otlak::Engine;
 using otlak::app::GlScreenCapture;
 
-GlScreenCapture* installed(Engine& engine) { return dynamic_cast<GlScreenCapture*>(&engine.screenCapture()); }
+GlScreenCapture* installed(Engine& engine) {
+  return dynamic_cast<GlScreenCapture*>(&engine.screenCapture());
+}
 
 void attach(Engine& engine) { engine.setScreenCapture(std::make_unique<GlScreenCapture>(engine)); }
 

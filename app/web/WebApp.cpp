@@ -12,8 +12,8 @@
 #include "engine/audio/Haptics.h"
 #include "engine/sdk/Sdks.h"
 #include "engine/settings/SqliteSettingsStore.h"
-#include "platform/OpenAlAudio.h"
 #include "game/GameModule.h"
+#include "platform/OpenAlAudio.h"
 #include "platform/web/WebSettingsStore.h"
 
 #if OTLAK_HAS_RENDER
@@ -42,9 +42,7 @@ EM_JS(void, otlakVibrate, (int ms), {
 });
 
 // The page's clock when the first frame was drawn (the start-up figure the browser test reports).
-EM_JS(void, otlakFirstFrameDrawn, (), {
-  Module["otlakFirstFrameAt"] = performance.now();
-});
+EM_JS(void, otlakFirstFrameDrawn, (), { Module["otlakFirstFrameAt"] = performance.now(); });
 
 std::string glString(GLenum name) {
   const GLubyte* s = glGetString(name);
@@ -57,7 +55,9 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   std::unique_ptr<WebApp> app(new WebApp());
   app->def_ = def;
   const double t0 = emscripten_get_now();
-  auto mark = [&app, t0](const char* step) { app->startup_.emplace_back(step, emscripten_get_now() - t0); };
+  auto mark = [&app, t0](const char* step) {
+    app->startup_.emplace_back(step, emscripten_get_now() - t0);
+  };
 
   // WebGL2 first: without it there is nothing to show, and the page says so.
   EmscriptenWebGLContextAttributes attrs;
@@ -70,9 +70,11 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   attrs.antialias = def.antialias ? EM_TRUE : EM_FALSE;
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(def.canvas.c_str(), &attrs);
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx =
+      emscripten_webgl_create_context(def.canvas.c_str(), &attrs);
   if (ctx <= 0) {
-    error = "WebGL 2 is not available in this browser (could not create a WebGL 2 context on " + def.canvas + ")";
+    error = "WebGL 2 is not available in this browser (could not create a WebGL 2 context on " +
+            def.canvas + ")";
     return nullptr;
   }
   app->context_ = static_cast<int>(ctx);
@@ -93,10 +95,11 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
 
   // Saved settings: SQLite on the IDBFS folder. Without IndexedDB the same store keeps them for
   // this visit only; persistent() tells the page to say so.
-  auto sqlite = SqliteSettingsStore::open(std::filesystem::path(def.storageDir) /
-                                              std::string(SqliteSettingsStore::kFileName),
-                                          engine.log());
-  auto store = std::make_unique<WebSettingsStore>(std::move(sqlite), def.storageAvailable, [] { otlakRequestSync(); });
+  auto sqlite = SqliteSettingsStore::open(
+      std::filesystem::path(def.storageDir) / std::string(SqliteSettingsStore::kFileName),
+      engine.log());
+  auto store = std::make_unique<WebSettingsStore>(std::move(sqlite), def.storageAvailable,
+                                                  [] { otlakRequestSync(); });
   engine.setSettings(std::move(store));
 
 #if OTLAK_HAS_RENDER
@@ -132,14 +135,16 @@ WebApp::~WebApp() {
   if (engine_) engine_->setInputSource(nullptr);
   renderer_.reset();  // GL objects go while the context is still there
   engine_.reset();    // commits the settings
-  if (context_ > 0) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
+  if (context_ > 0)
+    emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
 }
 
 bool WebApp::storagePersistent() const { return engine_ && engine_->settings().persistent(); }
 
 long long WebApp::syncRequests() const {
   // Looked up each time: the store may have been replaced since start-up.
-  const auto* store = engine_ ? dynamic_cast<const WebSettingsStore*>(&engine_->settings()) : nullptr;
+  const auto* store =
+      engine_ ? dynamic_cast<const WebSettingsStore*>(&engine_->settings()) : nullptr;
   return store ? store->syncRequests() : 0;
 }
 

@@ -23,11 +23,11 @@ class FrameRenderer;
 namespace otlak::app {
 
 struct WebAppDef {
-  std::string canvas = "#canvas";       // CSS selector of the canvas to draw on
-  std::string level = "boot";           // first level
-  std::string storageDir = "/otlak";    // the IDBFS folder: settings.db and screenshots
-  bool storageAvailable = false;        // the folder was loaded from IndexedDB
-  bool antialias = false;               // multisampled drawing buffer (the page's ?aa=1)
+  std::string canvas = "#canvas";     // CSS selector of the canvas to draw on
+  std::string level = "boot";         // first level
+  std::string storageDir = "/otlak";  // the IDBFS folder: settings.db and screenshots
+  bool storageAvailable = false;      // the folder was loaded from IndexedDB
+  bool antialias = false;             // multisampled drawing buffer (the page's ?aa=1)
   std::uint64_t seed = 1;
 };
 
@@ -44,16 +44,19 @@ class WebApp {
   void frame(double nowMs);  // one animation frame at the browser's clock (milliseconds)
 
   // ---- from the page ----
-  void setVisible(bool visible);    // visibilitychange / pagehide: pauses and saves, or resumes
-  platform::WebInputSource& input() { return input_; }  // where the page's pointer and key events go
-  Engine& engine() { return *engine_; }       // the running engine (never null after create)
-  bool storagePersistent() const;  // saves survive a reload
-  long long syncRequests() const;  // commits that asked the page to copy to IndexedDB
+  void setVisible(bool visible);  // visibilitychange / pagehide: pauses and saves, or resumes
+  platform::WebInputSource& input() {
+    return input_;
+  }                                      // where the page's pointer and key events go
+  Engine& engine() { return *engine_; }  // the running engine (never null after create)
+  bool storagePersistent() const;        // saves survive a reload
+  long long syncRequests() const;        // commits that asked the page to copy to IndexedDB
 
   // ---- diagnostics ----
   long long framesDrawn() const { return framesDrawn_; }  // animation frames run while visible
-  double frameMs() const { return frameMs_; }  // CPU milliseconds per frame, smoothed
-  // The work per frame since the last call (the page's ?stats=1 corner): mean and worst, then reset.
+  double frameMs() const { return frameMs_; }             // CPU milliseconds per frame, smoothed
+  // The work per frame since the last call (the page's ?stats=1 corner): mean and worst, then
+  // reset.
   struct WorkStats {
     long long frames = 0;
     double meanMs = 0.0;
@@ -62,7 +65,9 @@ class WebApp {
   WorkStats takeWorkStats();
   // Start-up steps ("webgl", "engine", "renderer", "level") with milliseconds since create() began.
   const std::vector<std::pair<std::string, double>>& startup() const { return startup_; }
-  const std::string& glDescription() const { return glDescription_; }  // "renderer / version" of the context
+  const std::string& glDescription() const {
+    return glDescription_;
+  }  // "renderer / version" of the context
 
  private:
   WebApp() = default;

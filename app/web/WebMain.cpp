@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/level/LevelError.h"
 #include "app/web/WebApp.h"
+#include "engine/level/LevelError.h"
 
 using otlak::app::WebApp;
 using otlak::app::WebAppDef;
@@ -48,11 +48,13 @@ extern "C" {
 
 // ---- input and page state, from the page's script ----
 EMSCRIPTEN_KEEPALIVE void otlak_web_pointer(int kind, float x, float y) {
-  if (gApp && kind >= 0 && kind <= 3) gApp->input().pointer(static_cast<WebInputSource::PointerKind>(kind), x, y);
+  if (gApp && kind >= 0 && kind <= 3)
+    gApp->input().pointer(static_cast<WebInputSource::PointerKind>(kind), x, y);
 }
 
 EMSCRIPTEN_KEEPALIVE void otlak_web_key(int key) {
-  if (gApp && key >= 0 && key < static_cast<int>(otlak::Key::Count)) gApp->input().key(static_cast<otlak::Key>(key));
+  if (gApp && key >= 0 && key < static_cast<int>(otlak::Key::Count))
+    gApp->input().key(static_cast<otlak::Key>(key));
 }
 
 EMSCRIPTEN_KEEPALIVE void otlak_web_focus_lost() {
@@ -70,7 +72,8 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_dump() {
   return gText.c_str();
 }
 
-// {"frames": drawn, "frameMs": CPU per frame, "persistent": bool, "syncRequests": n, "level": name, "gl": text}
+// {"frames": drawn, "frameMs": CPU per frame, "persistent": bool, "syncRequests": n, "level": name,
+// "gl": text}
 EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   if (!gApp) return "null";
   nlohmann::json j;

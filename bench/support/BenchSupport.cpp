@@ -18,7 +18,8 @@ EngineDef engineDef(std::vector<EngineModule> extra) {
 
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "otlak-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder in " + pattern);
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a scratch folder in " + pattern);
   path_ = pattern;
 }
 

@@ -54,7 +54,8 @@ void Animator::load() {
   try {
     controller_ = engine().animation().controller(controller);
   } catch (const std::exception& e) {
-    log().error("Animator on " + gameObject().path() + ": controller \"" + controller + "\": " + e.what());
+    log().error("Animator on " + gameObject().path() + ": controller \"" + controller +
+                "\": " + e.what());
     return;
   }
   bindParts();
@@ -78,8 +79,9 @@ void Animator::bindParts() {
           b.restRotation = part->localRotation();
           b.restScale = part->localScale();
         } else {
-          log().error("Animator on " + gameObject().path() + ": controller \"" + controller + "\" state \"" +
-                      s.name + "\" animates \"" + t.path + "\", which is not below this object");
+          log().error("Animator on " + gameObject().path() + ": controller \"" + controller +
+                      "\" state \"" + s.name + "\" animates \"" + t.path +
+                      "\", which is not below this object");
         }
         bindings_.push_back(std::move(b));
         found = static_cast<int>(bindings_.size() - 1);
@@ -100,8 +102,9 @@ void Animator::setBool(std::string_view name, bool value) {
   }
   const int i = controller_->parameterIndex(name);
   if (i < 0) {
-    warnOnce(std::string(name), "Animator.setBool on " + gameObject().path() + ": controller \"" + controller +
-                                    "\" has no parameter \"" + std::string(name) + "\"");
+    warnOnce(std::string(name), "Animator.setBool on " + gameObject().path() + ": controller \"" +
+                                    controller + "\" has no parameter \"" + std::string(name) +
+                                    "\"");
     return;
   }
   params_[static_cast<std::size_t>(i)] = value ? 1 : 0;
@@ -128,7 +131,8 @@ std::string Animator::currentStateName() const {
 }
 
 bool Animator::isInState(std::string_view name) const {
-  return controller_ && state_ >= 0 && controller_->states[static_cast<std::size_t>(state_)].name == name;
+  return controller_ && state_ >= 0 &&
+         controller_->states[static_cast<std::size_t>(state_)].name == name;
 }
 
 float Animator::stateLength() const {
@@ -149,11 +153,13 @@ void Animator::play(std::string_view stateName, float normalized) {
   }
   const int s = controller_->stateIndex(stateName);
   if (s < 0 || !std::isfinite(normalized)) {
-    log().error("Animator.play on " + gameObject().path() + ": controller \"" + controller + "\" has no state \"" +
-                std::string(stateName) + "\"" + (s < 0 ? "" : " (or the time is not a finite number)"));
+    log().error("Animator.play on " + gameObject().path() + ": controller \"" + controller +
+                "\" has no state \"" + std::string(stateName) + "\"" +
+                (s < 0 ? "" : " (or the time is not a finite number)"));
     return;
   }
-  enterState(s, static_cast<double>(std::max(0.0f, normalized)) * controller_->states[static_cast<std::size_t>(s)].length);
+  enterState(s, static_cast<double>(std::max(0.0f, normalized)) *
+                    controller_->states[static_cast<std::size_t>(s)].length);
   applyPose();
 }
 
@@ -165,7 +171,8 @@ void Animator::rebind() {
 void Animator::resetToDefault() {
   if (!controller_) return;
   params_.assign(controller_->parameters.size(), 0);
-  for (std::size_t i = 0; i < controller_->parameters.size(); ++i) params_[i] = controller_->parameters[i].defaultValue ? 1 : 0;
+  for (std::size_t i = 0; i < controller_->parameters.size(); ++i)
+    params_[i] = controller_->parameters[i].defaultValue ? 1 : 0;
   enterState(controller_->defaultState, 0.0);
 }
 
@@ -200,7 +207,8 @@ void Animator::applyPose() {
     if (!part) continue;
     Transform& tr = part->transform();
     if (!track.position.empty()) tr.setLocalPosition(sampleKeys(track.position, t, b.restPosition));
-    if (!track.rotation.empty()) tr.setLocalRotation(quatFromEuler(sampleKeys(track.rotation, t, Vec3(0.0f))));
+    if (!track.rotation.empty())
+      tr.setLocalRotation(quatFromEuler(sampleKeys(track.rotation, t, Vec3(0.0f))));
     if (!track.scale.empty()) tr.setLocalScale(sampleKeys(track.scale, t, b.restScale));
   }
 }

@@ -31,15 +31,15 @@ class Animator : public Component {
 
   // ---- parameters ----
   void setBool(std::string_view name, bool value);  // unknown names are logged once, ignored
-  bool getBool(std::string_view name) const;         // false for unknown names
+  bool getBool(std::string_view name) const;        // false for unknown names
 
   // ---- state (layer 0) ----
-  std::string currentStateName() const;       // "" without a controller
+  std::string currentStateName() const;  // "" without a controller
   bool isInState(std::string_view name) const;
-  float normalizedTime() const;                // time in state / length; whole part = completed cycles
-  float stateLength() const;                   // seconds per cycle of the current state; 0 without one
+  float normalizedTime() const;  // time in state / length; whole part = completed cycles
+  float stateLength() const;     // seconds per cycle of the current state; 0 without one
   void play(std::string_view state, float normalizedTime = 0.0f);  // jump to a state (tests, tools)
-  void rebind();                               // default state, time 0, parameter defaults, rest pose
+  void rebind();  // default state, time 0, parameter defaults, rest pose
   // Loads another controller now and starts it from its default state (for components made in
   // code, whose awake ran before the field was set). Logs and plays nothing on a bad asset.
   void setController(const std::string& name);

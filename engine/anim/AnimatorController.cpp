@@ -19,12 +19,14 @@ class Reader {
     throw LevelError(file_, pointer, message);
   }
 
-  void onlyKeys(const nlohmann::json& j, const std::string& at, const std::set<std::string>& keys) const {
+  void onlyKeys(const nlohmann::json& j, const std::string& at,
+                const std::set<std::string>& keys) const {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (keys.count(it.key())) continue;
       std::string list;
       for (const auto& k : keys) list += (list.empty() ? "" : ", ") + k;
-      fail(at + "/" + escapePointerToken(it.key()), "unknown key \"" + it.key() + "\"; expected one of " + list);
+      fail(at + "/" + escapePointerToken(it.key()),
+           "unknown key \"" + it.key() + "\"; expected one of " + list);
     }
   }
 
@@ -51,7 +53,8 @@ class Reader {
     return *v;
   }
   Vec3 vec3(const nlohmann::json& j, const std::string& at) const {
-    if (!j.is_array() || j.size() != 3) fail(at, "expected an array of 3 numbers, found " + jsonTypeName(j));
+    if (!j.is_array() || j.size() != 3)
+      fail(at, "expected an array of 3 numbers, found " + jsonTypeName(j));
     return Vec3(number(j[0], at + "/0"), number(j[1], at + "/1"), number(j[2], at + "/2"));
   }
 
@@ -64,7 +67,8 @@ class Reader {
         fail(p, "expected a key [t, [x, y, z]], found " + jsonTypeName(j[i]));
       AnimationKey k;
       k.t = number(j[i][0], p + "/0");
-      if (k.t < 0.0f || k.t > 1.0f) fail(p + "/0", "key time must be in 0..1 (normalised time of one cycle)");
+      if (k.t < 0.0f || k.t > 1.0f)
+        fail(p + "/0", "key time must be in 0..1 (normalised time of one cycle)");
       if (!out.empty() && k.t < out.back().t) fail(p + "/0", "key times must not go down");
       k.value = vec3(j[i][1], p + "/1");
       out.push_back(k);
@@ -87,7 +91,8 @@ AnimatorController AnimatorController::parse(const nlohmann::json& j, const std:
   if (j.contains("parameters")) {
     const auto& ps = r.object(j["parameters"], "/parameters");
     for (auto it = ps.begin(); it != ps.end(); ++it)
-      c.parameters.push_back(AnimatorParameter{it.key(), r.boolean(it.value(), "/parameters/" + escapePointerToken(it.key()))});
+      c.parameters.push_back(AnimatorParameter{
+          it.key(), r.boolean(it.value(), "/parameters/" + escapePointerToken(it.key()))});
   }
 
   if (!j.contains("states")) r.fail("/states", "a controller needs at least one state");
@@ -101,7 +106,8 @@ AnimatorController AnimatorController::parse(const nlohmann::json& j, const std:
     if (!s.contains("name")) r.fail(at, "a state needs a \"name\"");
     st.name = r.string(s["name"], at + "/name");
     if (st.name.empty()) r.fail(at + "/name", "a state name may not be empty");
-    if (c.stateIndex(st.name) >= 0) r.fail(at + "/name", "a second state named \"" + st.name + "\"");
+    if (c.stateIndex(st.name) >= 0)
+      r.fail(at + "/name", "a second state named \"" + st.name + "\"");
     if (s.contains("length")) st.length = r.number(s["length"], at + "/length");
     if (!(st.length > 0.0f)) r.fail(at + "/length", "a state's length must be more than 0 seconds");
     if (s.contains("loop")) st.loop = r.boolean(s["loop"], at + "/loop");
@@ -149,8 +155,11 @@ AnimatorController AnimatorController::parse(const nlohmann::json& j, const std:
         const auto& w = r.object(t["when"], at + "/when");
         for (auto it = w.begin(); it != w.end(); ++it) {
           const int p = c.parameterIndex(it.key());
-          if (p < 0) r.fail(at + "/when/" + escapePointerToken(it.key()), "no parameter named \"" + it.key() + "\"");
-          tr.conditions.push_back(AnimatorCondition{p, r.boolean(it.value(), at + "/when/" + escapePointerToken(it.key()))});
+          if (p < 0)
+            r.fail(at + "/when/" + escapePointerToken(it.key()),
+                   "no parameter named \"" + it.key() + "\"");
+          tr.conditions.push_back(AnimatorCondition{
+              p, r.boolean(it.value(), at + "/when/" + escapePointerToken(it.key()))});
         }
       }
       if (t.contains("exitTime")) {

@@ -7,18 +7,23 @@
 //     "parameters": {"vuracakmi": false, "bit": false},      // bool parameters and their defaults
 //     "defaultState": "Idle",                                // optional: the first state otherwise
 //     "states": [
-//       {"name": "Idle", "length": 1.0, "loop": true},        // length in seconds (> 0); loop: default true
+//       {"name": "Idle", "length": 1.0, "loop": true},        // length in seconds (> 0); loop:
+//       default true
 //       {"name": "harvest", "length": 0.8, "loop": true,
 //        "tracks": [                                           // optional clip
-//          {"path": "model/axe",                               // child of the animator's object ("" = itself)
+//          {"path": "model/axe",                               // child of the animator's object
+//          ("" = itself)
 //           "rotation": [[0, [0, 0, 0]], [0.3, [80, 0, 0]], [1, [0, 0, 0]]],  // [t, Euler degrees]
-//           "position": [[0, [0, 1, 0]], [1, [0, 2, 0]]],                      // [t, local position]
-//           "scale":    [[0, [1, 1, 1]], [0.5, [1.2, 1.2, 1.2]]]}]}            // [t, local scale]
+//           "position": [[0, [0, 1, 0]], [1, [0, 2, 0]]],                      // [t, local
+//           position] "scale":    [[0, [1, 1, 1]], [0.5, [1.2, 1.2, 1.2]]]}]}            // [t,
+//           local scale]
 //     ],
 //     "transitions": [
-//       {"from": "Idle", "to": "harvest", "when": {"vuracakmi": true}},  // every listed bool must match
+//       {"from": "Idle", "to": "harvest", "when": {"vuracakmi": true}},  // every listed bool must
+//       match
 //       {"from": "Scene", "to": "New State", "exitTime": 1.0},          // normalised time reached
-//       {"from": "*", "to": "Idle", "when": {"reset": true}}            // "*": from any other state
+//       {"from": "*", "to": "Idle", "when": {"reset": true}}            // "*": from any other
+//       state
 //     ]
 //   }
 // Keys are at normalised time t in [0, 1] of one cycle, in rising order; values between keys are

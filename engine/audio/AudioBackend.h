@@ -19,7 +19,8 @@ namespace otlak {
 struct Clip {
   std::string name;
   int sampleRate = 22050;
-  std::vector<std::int16_t> samples;  // empty until synthesised (recording backends never need them)
+  std::vector<std::int16_t>
+      samples;  // empty until synthesised (recording backends never need them)
   float seconds = 0.0f;
 };
 
@@ -72,7 +73,9 @@ class RecordingAudioBackend : public AudioBackend {
   void stop(VoiceId voice) override;
   void setMasterGain(float gain) override { masterGain_ = gain; }
   void setPaused(bool paused) override { paused_ = paused; }
-  void setListener(const Vec3& position, const Vec3&, const Vec3&) override { listener_ = position; }
+  void setListener(const Vec3& position, const Vec3&, const Vec3&) override {
+    listener_ = position;
+  }
 
   // ---- for tests ----
   int count(std::string_view clip) const;  // voices started with this clip

@@ -13,7 +13,8 @@
 
 namespace otlak {
 
-AudioSystem::AudioSystem(Engine& engine) : engine_(&engine), backend_(std::make_unique<RecordingAudioBackend>()) {}
+AudioSystem::AudioSystem(Engine& engine)
+    : engine_(&engine), backend_(std::make_unique<RecordingAudioBackend>()) {}
 
 AudioSystem::~AudioSystem() = default;
 
@@ -23,7 +24,8 @@ void AudioSystem::openDevice(const DeviceOpener& open) {
   std::string error;
   std::unique_ptr<AudioBackend> device = open ? open(error) : nullptr;
   if (!device) {
-    engine_->log().info("audio: no sound device (" + (error.empty() ? std::string("none found") : error) +
+    engine_->log().info("audio: no sound device (" +
+                        (error.empty() ? std::string("none found") : error) +
                         "); playing silently");
     setBackend(std::make_unique<SilentAudioBackend>());
     return;
@@ -44,7 +46,9 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
     if (AudioSource* s = ref.get()) s->backendChanged();
 }
 
-RecordingAudioBackend* AudioSystem::recording() { return dynamic_cast<RecordingAudioBackend*>(backend_.get()); }
+RecordingAudioBackend* AudioSystem::recording() {
+  return dynamic_cast<RecordingAudioBackend*>(backend_.get());
+}
 
 // ---- clips ----
 
@@ -81,10 +85,12 @@ void AudioSystem::readBank() {
     if (!j.is_object() || !j.contains("clips") || !j.at("clips").is_object())
       throw LevelError(file, "/clips", "expected an object of clips by name");
     if (j.contains("sampleRate")) {
-      if (!j.at("sampleRate").is_number_integer()) throw LevelError(file, "/sampleRate", "expected an integer");
+      if (!j.at("sampleRate").is_number_integer())
+        throw LevelError(file, "/sampleRate", "expected an integer");
       sampleRate_ = std::clamp(j.at("sampleRate").get<int>(), 8000, 48000);
     }
-    if (j.contains("ui") && j.at("ui").is_object()) clickClip_ = j.at("ui").value("click", std::string());
+    if (j.contains("ui") && j.at("ui").is_object())
+      clickClip_ = j.at("ui").value("click", std::string());
     for (const auto& [name, cj] : j.at("clips").items())
       params_[name] = parseClipParams(cj, name, file, "/clips/" + name);
     for (const auto& [name, p] : params_) {
@@ -96,7 +102,8 @@ void AudioSystem::readBank() {
   } catch (const std::exception& e) {
     engine_->log().error(std::string("audio: ") + e.what());
   }
-  clipMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  clipMs_ +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 bool AudioSystem::hasClip(std::string_view name) {
@@ -108,7 +115,8 @@ const Clip* AudioSystem::clip(std::string_view name) {
   if (!loaded_) readBank();
   auto it = clips_.find(name);
   if (it != clips_.end()) return &it->second;
-  if (bankPresent_ &&std::find(reportedMissing_.begin(), reportedMissing_.end(), name) == reportedMissing_.end()) {
+  if (bankPresent_ &&
+      std::find(reportedMissing_.begin(), reportedMissing_.end(), name) == reportedMissing_.end()) {
     reportedMissing_.emplace_back(name);
     engine_->log().error("audio: no clip \"" + std::string(name) + "\" in assets/audio/clips.json");
   }
@@ -122,7 +130,8 @@ const Clip* AudioSystem::prepared(std::string_view name) {
   if (backend_->wantsSamples() && mut.samples.empty()) {
     const auto t0 = std::chrono::steady_clock::now();
     mut.samples = synthesise(params_.find(name)->second, sampleRate_);
-    clipMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    clipMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
   auto up = uploaded_.find(name);
   if (up == uploaded_.end()) {
@@ -150,7 +159,8 @@ VoiceId AudioSystem::play(std::string_view name, const Vec3& position, const Pla
   VoiceDef v;
   v.clip = c;
   v.gain = std::clamp(def.volume, 0.0f, 1.0f);
-  const float spread = std::clamp(def.pitchSpread + params_.find(name)->second.pitchSpread, 0.0f, 0.9f);
+  const float spread =
+      std::clamp(def.pitchSpread + params_.find(name)->second.pitchSpread, 0.0f, 0.9f);
   v.pitch = std::clamp(def.pitch, 0.1f, 4.0f) * (1.0f + spread * (2.0f * nextUnit() - 1.0f));
   v.position = position;
   v.spatial = def.spatial;

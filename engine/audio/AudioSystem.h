@@ -29,11 +29,12 @@ class AudioSource;
 class Engine;
 
 struct PlayDef {
-  float volume = 1.0f;       // 0..1, times the clip's own level
-  float pitch = 1.0f;        // playback rate
-  float pitchSpread = 0.0f;  // +- this fraction of pitch, drawn from the audio system's own generator
-  bool spatial = true;       // false: at the listener
-  bool loop = false;         // until stop()
+  float volume = 1.0f;  // 0..1, times the clip's own level
+  float pitch = 1.0f;   // playback rate
+  float pitchSpread =
+      0.0f;             // +- this fraction of pitch, drawn from the audio system's own generator
+  bool spatial = true;  // false: at the listener
+  bool loop = false;    // until stop()
 };
 
 class AudioSystem {
@@ -51,7 +52,8 @@ class AudioSystem {
   using DeviceOpener = std::function<std::unique_ptr<AudioBackend>(std::string& error)>;
   // Opens a device backend; when the opener returns null, logs one line and plays silently.
   void openDevice(const DeviceOpener& open);
-  void setBackend(std::unique_ptr<AudioBackend> backend);  // null: a new recorder; voices are dropped
+  void setBackend(
+      std::unique_ptr<AudioBackend> backend);  // null: a new recorder; voices are dropped
   AudioBackend& backend() { return *backend_; }
   RecordingAudioBackend* recording();  // the backend when it is the recorder, else null
 
@@ -61,10 +63,13 @@ class AudioSystem {
   void loadClips();
   bool hasClip(std::string_view name);
   const Clip* clip(std::string_view name);  // null (logged once per name) when unknown
-  double clipMilliseconds() const { return clipMs_; }  // wall time spent reading and synthesising, all told
+  double clipMilliseconds() const {
+    return clipMs_;
+  }  // wall time spent reading and synthesising, all told
 
   // ---- playing ----
-  VoiceId play(std::string_view clip, const Vec3& position, const PlayDef& def = {});  // 0: not played
+  VoiceId play(std::string_view clip, const Vec3& position,
+               const PlayDef& def = {});  // 0: not played
   VoiceId play2d(std::string_view clip, const PlayDef& def = {});
   // A run of quick plays (pickups landing) climbs a semitone each, back to the base after a pause.
   VoiceId playRising(std::string_view clip, const Vec3& position, float volume = 1.0f);
@@ -85,8 +90,9 @@ class AudioSystem {
   float nextUnit();  // uniform in [0, 1), the audio system's own generator (never the game's)
 
  private:
-  void readBank();                              // clips.json into params_ and clips_, once
-  const Clip* prepared(std::string_view name);  // synthesised (for a device) and handed to the backend
+  void readBank();  // clips.json into params_ and clips_, once
+  const Clip* prepared(
+      std::string_view name);  // synthesised (for a device) and handed to the backend
   void applyGain();
 
   Engine* engine_;
@@ -99,7 +105,7 @@ class AudioSystem {
   std::string clickClip_;
   int sampleRate_ = 22050;
   bool loaded_ = false;
-  bool bankPresent_ = false;  // clips.json exists: an unknown name is then a data error
+  bool bankPresent_ = false;   // clips.json exists: an unknown name is then a data error
   float appliedGain_ = -1.0f;  // what the backend was last told
   bool paused_ = false;
   std::uint64_t rng_ = 0x5EED5EEDull;

@@ -19,8 +19,8 @@ class AudioToggle : public Component {
  public:
   AudioSetting setting = AudioSetting::Sound;
 
-  void toggle();     // flips the switch and its label
-  bool on() const;   // the switch as saved
+  void toggle();    // flips the switch and its label
+  bool on() const;  // the switch as saved
   void onEnable() override;
   void lateUpdate() override;  // the label follows a change made elsewhere (a wipe of the settings)
 

@@ -25,7 +25,8 @@ struct Reader {
     const auto& v = j.at(key);
     if (!v.is_number()) fail(key, "expected a number");
     const float f = v.get<float>();
-    if (!(f >= lo && f <= hi)) fail(key, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    if (!(f >= lo && f <= hi))
+      fail(key, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
     return f;
   }
   // A number, or [from, to].
@@ -35,7 +36,8 @@ struct Reader {
     auto check = [&](const nlohmann::json& x, const std::string& at) {
       if (!x.is_number()) fail(at, "expected a number");
       const float f = x.get<float>();
-      if (!(f >= lo && f <= hi)) fail(at, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+      if (!(f >= lo && f <= hi))
+        fail(at, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
       return f;
     };
     if (v.is_array() && v.size() == 2) {
@@ -49,16 +51,22 @@ struct Reader {
   }
 };
 
-SynthLayer parseLayer(const nlohmann::json& j, const std::string& file, const std::string& pointer) {
+SynthLayer parseLayer(const nlohmann::json& j, const std::string& file,
+                      const std::string& pointer) {
   if (!j.is_object()) throw LevelError(file, pointer, "expected a layer object");
   const Reader r{j, file, pointer};
   SynthLayer l;
   const std::string wave = j.value("wave", std::string("sine"));
   static const std::pair<const char*, SynthLayer::Wave> kWaves[] = {
-      {"sine", SynthLayer::Wave::Sine}, {"triangle", SynthLayer::Wave::Triangle},
-      {"square", SynthLayer::Wave::Square}, {"saw", SynthLayer::Wave::Saw}, {"noise", SynthLayer::Wave::Noise}};
-  const auto* w = std::find_if(std::begin(kWaves), std::end(kWaves), [&](const auto& p) { return wave == p.first; });
-  if (w == std::end(kWaves)) r.fail("wave", "expected sine, triangle, square, saw or noise, got \"" + wave + "\"");
+      {"sine", SynthLayer::Wave::Sine},
+      {"triangle", SynthLayer::Wave::Triangle},
+      {"square", SynthLayer::Wave::Square},
+      {"saw", SynthLayer::Wave::Saw},
+      {"noise", SynthLayer::Wave::Noise}};
+  const auto* w = std::find_if(std::begin(kWaves), std::end(kWaves),
+                               [&](const auto& p) { return wave == p.first; });
+  if (w == std::end(kWaves))
+    r.fail("wave", "expected sine, triangle, square, saw or noise, got \"" + wave + "\"");
   l.wave = w->second;
   r.range("freq", l.freqFrom, l.freqTo, 1.0f, 20000.0f);
   l.start = r.number("start", 0.0f, 0.0f, kMaxLength);
@@ -96,17 +104,20 @@ std::uint32_t seedOf(const std::string& name, std::size_t layer) {
 }
 
 float onePole(float cutoff, int sampleRate) {
-  return 1.0f - std::exp(-kTwoPi * std::min(cutoff, 0.45f * static_cast<float>(sampleRate)) / static_cast<float>(sampleRate));
+  return 1.0f - std::exp(-kTwoPi * std::min(cutoff, 0.45f * static_cast<float>(sampleRate)) /
+                         static_cast<float>(sampleRate));
 }
 
-void mixLayer(const SynthLayer& l, float startAt, std::uint32_t seed, int sampleRate, std::vector<float>& out) {
+void mixLayer(const SynthLayer& l, float startAt, std::uint32_t seed, int sampleRate,
+              std::vector<float>& out) {
   // Pitch, filters and modulation move in blocks of kBlock samples (1.5 ms): per-sample exp and
   // sin made an eight-second ambience cost tens of milliseconds at load.
   constexpr std::size_t kBlock = 32;
   const float sr = static_cast<float>(sampleRate);
   const float dur = l.attack + l.hold + l.decay;
   const auto first = static_cast<std::size_t>(startAt * sr);
-  const std::size_t count = std::min(static_cast<std::size_t>(dur * sr), out.size() > first ? out.size() - first : 0);
+  const std::size_t count =
+      std::min(static_cast<std::size_t>(dur * sr), out.size() > first ? out.size() - first : 0);
   Noise noise{seed};
   float phase = 0.0f, low = 0.0f, highLow = 0.0f;
   float step = 0.0f, aLow = 0.0f, aHigh = 0.0f, trem = 1.0f;
@@ -118,12 +129,16 @@ void mixLayer(const SynthLayer& l, float startAt, std::uint32_t seed, int sample
       const float u = t / dur;  // 0..1 through the layer
       if (!noiseWave) {
         float freq = l.freqFrom * std::exp(glide * u);
-        if (l.vibratoRate > 0.0f) freq *= 1.0f + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
+        if (l.vibratoRate > 0.0f)
+          freq *= 1.0f + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
         step = freq / sr;
       }
-      if (l.lowpassFrom > 0.0f) aLow = onePole(l.lowpassFrom + (l.lowpassTo - l.lowpassFrom) * u, sampleRate);
-      if (l.highpassFrom > 0.0f) aHigh = onePole(l.highpassFrom + (l.highpassTo - l.highpassFrom) * u, sampleRate);
-      if (l.tremoloRate > 0.0f) trem = 1.0f - l.tremoloDepth * 0.5f * (1.0f + std::sin(kTwoPi * l.tremoloRate * t));
+      if (l.lowpassFrom > 0.0f)
+        aLow = onePole(l.lowpassFrom + (l.lowpassTo - l.lowpassFrom) * u, sampleRate);
+      if (l.highpassFrom > 0.0f)
+        aHigh = onePole(l.highpassFrom + (l.highpassTo - l.highpassFrom) * u, sampleRate);
+      if (l.tremoloRate > 0.0f)
+        trem = 1.0f - l.tremoloDepth * 0.5f * (1.0f + std::sin(kTwoPi * l.tremoloRate * t));
     }
     float env;
     if (t < l.attack) {
@@ -138,11 +153,21 @@ void mixLayer(const SynthLayer& l, float startAt, std::uint32_t seed, int sample
     phase -= std::floor(phase);
     float x;
     switch (l.wave) {
-      case SynthLayer::Wave::Sine: x = std::sin(kTwoPi * phase); break;
-      case SynthLayer::Wave::Triangle: x = 4.0f * std::abs(phase - 0.5f) - 1.0f; break;
-      case SynthLayer::Wave::Square: x = phase < 0.5f ? 1.0f : -1.0f; break;
-      case SynthLayer::Wave::Saw: x = 2.0f * phase - 1.0f; break;
-      default: x = noise.next(); break;
+      case SynthLayer::Wave::Sine:
+        x = std::sin(kTwoPi * phase);
+        break;
+      case SynthLayer::Wave::Triangle:
+        x = 4.0f * std::abs(phase - 0.5f) - 1.0f;
+        break;
+      case SynthLayer::Wave::Square:
+        x = phase < 0.5f ? 1.0f : -1.0f;
+        break;
+      case SynthLayer::Wave::Saw:
+        x = 2.0f * phase - 1.0f;
+        break;
+      default:
+        x = noise.next();
+        break;
     }
     if (l.lowpassFrom > 0.0f) {
       low += aLow * (x - low);
@@ -158,8 +183,8 @@ void mixLayer(const SynthLayer& l, float startAt, std::uint32_t seed, int sample
 
 }  // namespace
 
-ClipParams parseClipParams(const nlohmann::json& j, const std::string& name, const std::string& file,
-                           const std::string& pointer) {
+ClipParams parseClipParams(const nlohmann::json& j, const std::string& name,
+                           const std::string& file, const std::string& pointer) {
   if (!j.is_object()) throw LevelError(file, pointer, "expected a clip object");
   const Reader r{j, file, pointer};
   ClipParams c;
@@ -183,13 +208,15 @@ std::vector<std::int16_t> synthesise(const ClipParams& clip, int sampleRate) {
   const float sr = static_cast<float>(sampleRate);
   const auto length = static_cast<std::size_t>(clip.length * sr);
   // A loop is mixed with a tail that is then folded into its head.
-  const std::size_t fade = clip.loop ? static_cast<std::size_t>(std::min(0.5f, clip.length / 4.0f) * sr) : 0;
+  const std::size_t fade =
+      clip.loop ? static_cast<std::size_t>(std::min(0.5f, clip.length / 4.0f) * sr) : 0;
   std::vector<float> mix(length + fade, 0.0f);
   for (std::size_t li = 0; li < clip.layers.size(); ++li) {
     const SynthLayer& l = clip.layers[li];
     Noise jitter{seedOf(clip.name, li + 1000)};
     for (int k = 0; k < l.repeat; ++k) {
-      const float at = l.start + static_cast<float>(k) * l.every + l.jitter * 0.5f * (jitter.next() + 1.0f);
+      const float at =
+          l.start + static_cast<float>(k) * l.every + l.jitter * 0.5f * (jitter.next() + 1.0f);
       mixLayer(l, at, seedOf(clip.name, li * 64 + static_cast<std::size_t>(k)), sampleRate, mix);
     }
   }

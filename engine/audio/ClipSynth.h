@@ -5,13 +5,12 @@
 //
 // A layer: "wave" (sine, triangle, square, saw, noise), "freq" (Hz, or [from, to] glided over the
 // layer), "start" (s), "attack", "hold" and "decay" (s; a linear rise, full level, then a
-// quadratic fall to silence at start + attack + hold + decay), "gain", "lowpass" / "highpass" (Hz, or [from, to]),
-// "vibrato" ([rate Hz, depth as a fraction of freq]), "tremolo" ([rate Hz, depth 0..1]),
-// "repeat" and "every" (the layer again, every seconds later; "jitter" randomises that by up to
-// the given seconds, from the clip's own seed).
-// A clip: "length" (s), "gain" (peak after normalising, 0..1), "loop" (the tail is crossfaded
-// into the head so the loop has no click), "pitchSpread" (+- fraction on every play, so repeated
-// hits do not sound machine-made), "layers".
+// quadratic fall to silence at start + attack + hold + decay), "gain", "lowpass" / "highpass" (Hz,
+// or [from, to]), "vibrato" ([rate Hz, depth as a fraction of freq]), "tremolo" ([rate Hz, depth
+// 0..1]), "repeat" and "every" (the layer again, every seconds later; "jitter" randomises that by
+// up to the given seconds, from the clip's own seed). A clip: "length" (s), "gain" (peak after
+// normalising, 0..1), "loop" (the tail is crossfaded into the head so the loop has no click),
+// "pitchSpread" (+- fraction on every play, so repeated hits do not sound machine-made), "layers".
 
 #include <cstdint>
 #include <string>
@@ -44,8 +43,8 @@ struct ClipParams {
 };
 
 // Reads one clip; throws LevelError naming file, pointer and what was wrong.
-ClipParams parseClipParams(const nlohmann::json& j, const std::string& name, const std::string& file,
-                           const std::string& pointer);
+ClipParams parseClipParams(const nlohmann::json& j, const std::string& name,
+                           const std::string& file, const std::string& pointer);
 
 // Mixes the clip at sampleRate; the same params give the same samples on every machine.
 std::vector<std::int16_t> synthesise(const ClipParams& clip, int sampleRate);

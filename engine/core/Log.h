@@ -27,8 +27,8 @@ class Log {
 
   const std::deque<LogEntry>& entries() const { return entries_; }  // oldest first
   std::vector<std::string> errors() const;                          // texts of error entries kept
-  std::size_t errorCount() const { return errorCount_; }            // all errors ever, not just kept
-  bool contains(std::string_view fragment) const;                   // any kept entry's text
+  std::size_t errorCount() const { return errorCount_; }  // all errors ever, not just kept
+  bool contains(std::string_view fragment) const;         // any kept entry's text
   void clear();
 
   void setEcho(bool echo) { echo_ = echo; }  // copy lines to stderr (default on)

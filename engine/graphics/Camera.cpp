@@ -17,7 +17,8 @@ Camera* Camera::main(Scene& scene) {
   for (Camera* c : scene.findObjectsOfType<Camera>()) {
     const GameObject& o = c->gameObject();
     if (!c->enabled() || !o.compareTag("MainCamera")) continue;
-    if (!best || o.creationOrder() < best->gameObject().creationOrder()) best = c;  // first object, first camera on it
+    if (!best || o.creationOrder() < best->gameObject().creationOrder())
+      best = c;  // first object, first camera on it
   }
   return best;
 }
@@ -35,16 +36,19 @@ Vec3 Camera::worldToViewportPoint(const Vec3& world) const {
   const Transform& t = transform();
   const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
   const float depth = local.z;
-  if (std::abs(depth) < 1e-6f) return Vec3(0.5f, 0.5f, depth);  // on the camera plane: no projection
+  if (std::abs(depth) < 1e-6f)
+    return Vec3(0.5f, 0.5f, depth);  // on the camera plane: no projection
   const float th = tanHalfFov();
-  return Vec3(0.5f + 0.5f * local.x / (depth * th * aspect()), 0.5f + 0.5f * local.y / (depth * th), depth);
+  return Vec3(0.5f + 0.5f * local.x / (depth * th * aspect()), 0.5f + 0.5f * local.y / (depth * th),
+              depth);
 }
 
 Vec3 Camera::viewportToWorldPoint(const Vec3& viewport) const {
   const Transform& t = transform();
   const float th = tanHalfFov();
   const float depth = viewport.z;
-  const Vec3 local((2.0f * viewport.x - 1.0f) * th * aspect() * depth, (2.0f * viewport.y - 1.0f) * th * depth, depth);
+  const Vec3 local((2.0f * viewport.x - 1.0f) * th * aspect() * depth,
+                   (2.0f * viewport.y - 1.0f) * th * depth, depth);
   return t.position() + t.rotation() * local;
 }
 
@@ -59,13 +63,18 @@ Vec3 Camera::viewportToScreenPoint(const Vec3& v) const {
   return Vec3(v.x * static_cast<float>(s.width), v.y * static_cast<float>(s.height), v.z);
 }
 
-Vec3 Camera::worldToScreenPoint(const Vec3& world) const { return viewportToScreenPoint(worldToViewportPoint(world)); }
+Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
+  return viewportToScreenPoint(worldToViewportPoint(world));
+}
 
-Vec3 Camera::screenToWorldPoint(const Vec3& screen) const { return viewportToWorldPoint(screenToViewportPoint(screen)); }
+Vec3 Camera::screenToWorldPoint(const Vec3& screen) const {
+  return viewportToWorldPoint(screenToViewportPoint(screen));
+}
 
 Mat4 Camera::viewMatrix() const {
   const Transform& t = transform();
-  const Mat4 cameraToWorld = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  const Mat4 cameraToWorld =
+      glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
   return glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(cameraToWorld);
 }
 

@@ -29,10 +29,10 @@ class Camera : public Component {
   // ---- conversions (Vec3: x, y and depth z) ----
   Vec3 worldToScreenPoint(const Vec3& world) const;
   Vec3 worldToViewportPoint(const Vec3& world) const;
-  Vec3 screenToWorldPoint(const Vec3& screen) const;      // depth 0 gives the camera's position
-  Vec3 viewportToWorldPoint(const Vec3& viewport) const;  // depth 0 gives the camera's position
-  Vec3 screenToViewportPoint(const Vec3& screen) const;   // x / width, y / height, z kept
-  Vec3 viewportToScreenPoint(const Vec3& viewport) const; // x * width, y * height, z kept
+  Vec3 screenToWorldPoint(const Vec3& screen) const;       // depth 0 gives the camera's position
+  Vec3 viewportToWorldPoint(const Vec3& viewport) const;   // depth 0 gives the camera's position
+  Vec3 screenToViewportPoint(const Vec3& screen) const;    // x / width, y / height, z kept
+  Vec3 viewportToScreenPoint(const Vec3& viewport) const;  // x * width, y * height, z kept
 
   // ---- for the renderer ----
   Screen screen() const;  // the engine's current screen size

@@ -10,19 +10,21 @@
 namespace otlak {
 
 std::span<const char* const> otlakEnumNames(MeshKind) {
-  static constexpr std::array<const char*, 6> names{"box", "sphere", "cylinder", "cone", "capsule", "plane"};
+  static constexpr std::array<const char*, 6> names{"box",  "sphere",  "cylinder",
+                                                    "cone", "capsule", "plane"};
   return names;
 }
 
 void MeshRenderer::setBlendShapeWeight(int index, float weight) {
   if (index < 0 || index >= kBlendShapeCount) {
-    log().error("MeshRenderer.setBlendShapeWeight on " + gameObject().path() + ": blend shape index " +
-                std::to_string(index) + " is out of range (the mesh has " + std::to_string(kBlendShapeCount) +
-                " shape)");
+    log().error("MeshRenderer.setBlendShapeWeight on " + gameObject().path() +
+                ": blend shape index " + std::to_string(index) + " is out of range (the mesh has " +
+                std::to_string(kBlendShapeCount) + " shape)");
     return;
   }
   if (!std::isfinite(weight)) {
-    log().error("MeshRenderer.setBlendShapeWeight on " + gameObject().path() + ": weight is not a finite number");
+    log().error("MeshRenderer.setBlendShapeWeight on " + gameObject().path() +
+                ": weight is not a finite number");
     return;
   }
   weights_[static_cast<std::size_t>(index)] = weight;

@@ -39,9 +39,9 @@ class MeshRenderer : public Component {
   const std::vector<float>& blendShapeWeights() const { return weights_; }
 
   // ---- for the renderer ----
-  float morphAmount() const;   // weight 0 / 100, clamped to 0..1
-  Vec3 meshScale() const;      // local scale of the mesh inside the object
-  Vec3 meshOffset() const;     // local offset of the mesh inside the object
+  float morphAmount() const;  // weight 0 / 100, clamped to 0..1
+  Vec3 meshScale() const;     // local scale of the mesh inside the object
+  Vec3 meshOffset() const;    // local offset of the mesh inside the object
   Vec4 currentColor() const;
 
  private:

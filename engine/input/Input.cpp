@@ -14,10 +14,14 @@ bool keyFromName(std::string_view name, Key& out) {
 
 const char* keyName(Key key) {
   switch (key) {
-    case Key::Delete: return "Delete";
-    case Key::S: return "S";
-    case Key::A: return "A";
-    default: return "?";
+    case Key::Delete:
+      return "Delete";
+    case Key::S:
+      return "S";
+    case Key::A:
+      return "A";
+    default:
+      return "?";
   }
 }
 

@@ -14,7 +14,8 @@ namespace {
   throw std::runtime_error(src + ": " + (ptr.empty() ? "/" : ptr) + ": " + msg);
 }
 
-float number(const nlohmann::json& e, const char* key, const std::string& src, const std::string& ptr) {
+float number(const nlohmann::json& e, const char* key, const std::string& src,
+             const std::string& ptr) {
   if (!e.contains(key) || !e[key].is_number()) bad(src, ptr + "/" + key, "expected a number");
   const auto v = finiteFloat(e[key]);
   if (!v) bad(src, ptr + "/" + key, "expected a number within float range, found " + e[key].dump());
@@ -37,12 +38,14 @@ InputTimeline InputTimeline::parse(const nlohmann::json& j, const std::string& s
   if (!j.is_object()) bad(src, "", "expected an object with \"events\"");
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "screen" && it.key() != "events")
-      bad(src, "/" + escapePointerToken(it.key()), "unknown key; expected \"screen\" or \"events\"");
+      bad(src, "/" + escapePointerToken(it.key()),
+          "unknown key; expected \"screen\" or \"events\"");
   if (j.contains("screen")) {
     const auto& s = j["screen"];
     const long long maxSide = std::numeric_limits<int>::max();
     if (!s.is_array() || s.size() != 2 || !wholeIn(s[0], 1, maxSide) || !wholeIn(s[1], 1, maxSide))
-      bad(src, "/screen", "expected [width, height] in whole pixels, each from 1 to " + std::to_string(maxSide));
+      bad(src, "/screen",
+          "expected [width, height] in whole pixels, each from 1 to " + std::to_string(maxSide));
     t.setScreen(Screen{s[0].get<int>(), s[1].get<int>()});
   }
   if (j.contains("events")) {
@@ -59,10 +62,14 @@ InputTimeline InputTimeline::parse(const nlohmann::json& j, const std::string& s
       if (e.contains("pointer")) {
         const auto& p = e["pointer"];
         const std::string kind = p.is_string() ? p.get<std::string>() : "";
-        if (kind == "down") ev.kind = Event::Down;
-        else if (kind == "move") ev.kind = Event::Move;
-        else if (kind == "up") ev.kind = Event::Up;
-        else bad(src, ptr + "/pointer", "expected \"down\", \"move\" or \"up\"");
+        if (kind == "down")
+          ev.kind = Event::Down;
+        else if (kind == "move")
+          ev.kind = Event::Move;
+        else if (kind == "up")
+          ev.kind = Event::Up;
+        else
+          bad(src, ptr + "/pointer", "expected \"down\", \"move\" or \"up\"");
         if (e.contains("x") || e.contains("y")) {
           ev.position = Vec2(number(e, "x", src, ptr), number(e, "y", src, ptr));
           ev.hasPosition = true;
@@ -97,13 +104,21 @@ void InputTimeline::feed(Input& input, long long frame) {
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     const Event& e = events_[next_++];
     switch (e.kind) {
-      case Event::Down: input.pointerDown(e.position); break;
-      case Event::Move: input.pointerMove(e.position); break;
-      case Event::Up:
-        if (e.hasPosition) input.pointerUp(e.position);
-        else input.pointerUp();
+      case Event::Down:
+        input.pointerDown(e.position);
         break;
-      case Event::KeyPress: input.pressKey(e.key); break;
+      case Event::Move:
+        input.pointerMove(e.position);
+        break;
+      case Event::Up:
+        if (e.hasPosition)
+          input.pointerUp(e.position);
+        else
+          input.pointerUp();
+        break;
+      case Event::KeyPress:
+        input.pressKey(e.key);
+        break;
     }
   }
 }

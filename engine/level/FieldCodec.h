@@ -37,10 +37,13 @@ class FieldContext {
   virtual void pop() = 0;
   // Resolves a path after the whole level or template is built. `assign` returns an error text
   // ("" when fine); the loader reports it with the pointer taken now.
-  virtual void deferObject(const std::string& path, std::function<std::string(GameObject*)> assign) = 0;
+  virtual void deferObject(const std::string& path,
+                           std::function<std::string(GameObject*)> assign) = 0;
   virtual TemplateRef loadTemplate(const std::string& name) = 0;  // throws LevelError if missing
 
-  [[noreturn]] void fail(const std::string& message) { throw LevelError(file(), pointer(), message); }
+  [[noreturn]] void fail(const std::string& message) {
+    throw LevelError(file(), pointer(), message);
+  }
 };
 
 struct FieldScope {
@@ -130,7 +133,8 @@ struct VecCodec {
       const auto f = finiteFloat(j[i]);
       if (!f) {
         FieldScope s(ctx, std::to_string(i));
-        ctx.fail((j[i].is_number() ? "expected a number within float range, found " : "expected a number, found ") +
+        ctx.fail((j[i].is_number() ? "expected a number within float range, found "
+                                   : "expected a number, found ") +
                  jsonTypeName(j[i]));
       }
       v[static_cast<int>(i)] = *f;
@@ -152,8 +156,10 @@ struct FieldCodec<Vec4> : VecCodec<4> {};
 
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires(E e) {
-  { otlakEnumNames(e) } -> std::convertible_to<std::span<const char* const>>;
-};
+                                           {
+                                             otlakEnumNames(e)
+                                             } -> std::convertible_to<std::span<const char* const>>;
+                                         };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
@@ -194,8 +200,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class T>
 struct FieldCodec<Ref<T>> {
   static std::string kind() {
-    if constexpr (std::is_same_v<T, GameObject>) return "object";
-    else return "component";
+    if constexpr (std::is_same_v<T, GameObject>)
+      return "object";
+    else
+      return "component";
   }
   static void read(Ref<T>& v, const nlohmann::json& j, FieldContext& ctx);
   static nlohmann::json write(const Ref<T>& v);
@@ -209,7 +217,8 @@ struct FieldCodec<TemplateRef> {
       v = TemplateRef{};
       return;
     }
-    if (!j.is_string()) ctx.fail("expected \"template:Name\" or an object path, found " + jsonTypeName(j));
+    if (!j.is_string())
+      ctx.fail("expected \"template:Name\" or an object path, found " + jsonTypeName(j));
     const std::string s = j.get<std::string>();
     if (s.rfind("template:", 0) == 0) {
       v = ctx.loadTemplate(s.substr(9));
@@ -253,10 +262,11 @@ class StructFields {
  public:
   template <class V>
   StructFields& field(std::string name, V S::*member) {
-    entries_.push_back(Entry{
-        name,
-        [member](S& s, const nlohmann::json& j, FieldContext& ctx) { FieldCodec<V>::read(s.*member, j, ctx); },
-        [member](const S& s) { return FieldCodec<V>::write(s.*member); }});
+    entries_.push_back(Entry{name,
+                             [member](S& s, const nlohmann::json& j, FieldContext& ctx) {
+                               FieldCodec<V>::read(s.*member, j, ctx);
+                             },
+                             [member](const S& s) { return FieldCodec<V>::write(s.*member); }});
     return *this;
   }
   struct Entry {

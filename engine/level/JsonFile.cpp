@@ -37,7 +37,8 @@ class PointerTrackingSax {
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
     std::string what = e.what();
     const std::string kind = e.id == 406 ? "number out of range" : "not valid JSON";
-    throw LevelError(file_, pointer(), kind + " at byte " + std::to_string(position) + " (" + what + ")");
+    throw LevelError(file_, pointer(),
+                     kind + " at byte " + std::to_string(position) + " (" + what + ")");
   }
 
   json take() { return std::move(root_); }
@@ -98,7 +99,8 @@ json parseStream(std::istream& in, const std::string& file) {
   try {
     json::sax_parse(in, &sax);
   } catch (const json::exception& e) {
-    // Reading errors that come not through parse_error (none known; kept so nothing escapes unnamed).
+    // Reading errors that come not through parse_error (none known; kept so nothing escapes
+    // unnamed).
     throw LevelError(file, "", std::string("not valid JSON (") + e.what() + ")");
   }
   return sax.take();
@@ -109,9 +111,12 @@ json parseStream(std::istream& in, const std::string& file) {
 std::string escapePointerToken(std::string_view t) {
   std::string out;
   for (char c : t) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }

@@ -10,8 +10,8 @@ namespace otlak {
 class LevelError : public std::runtime_error {
  public:
   LevelError(std::string file, std::string pointer, std::string message)
-      : std::runtime_error(printable(file) + ": " + (pointer.empty() ? "/" : printable(pointer)) + ": " +
-                           printable(message)),
+      : std::runtime_error(printable(file) + ": " + (pointer.empty() ? "/" : printable(pointer)) +
+                           ": " + printable(message)),
         file_(std::move(file)),
         pointer_(std::move(pointer)),
         message_(std::move(message)) {}

@@ -13,11 +13,13 @@
 namespace otlak {
 
 namespace {
-const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
-                                           "components", "children"};
-const std::set<std::string> kInstanceKeys = {"template", "name", "tag",        "active",  "position",
-                                             "rotation", "scale", "overrides", "components", "children"};
-const std::set<std::string> kOverrideKeys = {"name", "tag", "active", "position", "rotation", "scale", "components"};
+const std::set<std::string> kObjectKeys = {"name",     "tag",   "active",     "position",
+                                           "rotation", "scale", "components", "children"};
+const std::set<std::string> kInstanceKeys = {"template",   "name",     "tag",   "active",
+                                             "position",   "rotation", "scale", "overrides",
+                                             "components", "children"};
+const std::set<std::string> kOverrideKeys = {"name",     "tag",   "active",    "position",
+                                             "rotation", "scale", "components"};
 
 std::string keyList(const std::set<std::string>& keys) {
   std::string s;
@@ -55,7 +57,8 @@ class BuildContext : public FieldContext {
   }
   void push(const std::string& token) override { frames_.back().tokens.push_back(token); }
   void pop() override { frames_.back().tokens.pop_back(); }
-  void deferObject(const std::string& path, std::function<std::string(GameObject*)> assign) override {
+  void deferObject(const std::string& path,
+                   std::function<std::string(GameObject*)> assign) override {
     deferred.push_back(Deferred{file(), pointer(), path, current, std::move(assign)});
   }
   TemplateRef loadTemplate(const std::string& name) override {
@@ -68,7 +71,8 @@ class BuildContext : public FieldContext {
   // it with a ScopeExit that steps back out.
   void enterDepth() {
     if (depth >= LevelLoader::kMaxDepth)
-      fail("objects and templates nest deeper than " + std::to_string(LevelLoader::kMaxDepth) + " levels");
+      fail("objects and templates nest deeper than " + std::to_string(LevelLoader::kMaxDepth) +
+           " levels");
     ++depth;
   }
 
@@ -88,7 +92,8 @@ class BuildContext : public FieldContext {
       // References into the cloned tree point at the clone's own objects.
       const std::string& src = cloneSourcePath;
       if (path == src) return cloneRoot;
-      if (path.size() > src.size() && path.compare(0, src.size(), src) == 0 && path[src.size()] == '/') {
+      if (path.size() > src.size() && path.compare(0, src.size(), src) == 0 &&
+          path[src.size()] == '/') {
         Transform* t = cloneRoot->transform().find(path.substr(src.size() + 1));
         return t ? &t->gameObject() : nullptr;
       }
@@ -98,7 +103,8 @@ class BuildContext : public FieldContext {
       rest.remove_prefix(1);
       const auto slash = rest.find('/');
       const std::string first(rest.substr(0, slash));
-      const std::string tail = slash == std::string_view::npos ? "" : std::string(rest.substr(slash + 1));
+      const std::string tail =
+          slash == std::string_view::npos ? "" : std::string(rest.substr(slash + 1));
       for (GameObject* r : roots) {
         if (r->name() != first) continue;
         if (Transform* t = r->transform().find(tail)) return &t->gameObject();
@@ -142,11 +148,14 @@ nlohmann::json LevelLoader::readLevel(const std::string& name) const {
   return readJsonFile(levelPath(name), "level");
 }
 
-std::shared_ptr<const nlohmann::json> LevelLoader::templateJson(const std::string& name, BuildContext* ctx) {
+std::shared_ptr<const nlohmann::json> LevelLoader::templateJson(const std::string& name,
+                                                                BuildContext* ctx) {
   auto it = templates_.find(name);
   if (it != templates_.end()) return it->second;
   if (!Engine::validLevelName(name)) {
-    if (ctx) ctx->fail("a template name may only hold letters, digits, '_' and '-', found \"" + name + "\"");
+    if (ctx)
+      ctx->fail("a template name may only hold letters, digits, '_' and '-', found \"" + name +
+                "\"");
     throw LevelError(name, "", "a template name may only hold letters, digits, '_' and '-'");
   }
   const auto path = templatePath(name);
@@ -166,7 +175,8 @@ TemplateRef LevelLoader::loadTemplate(const std::string& name) {
   return t;
 }
 
-void LevelLoader::applyPlacement(GameObject& obj, const nlohmann::json& j, BuildContext& ctx, bool isInstance) {
+void LevelLoader::applyPlacement(GameObject& obj, const nlohmann::json& j, BuildContext& ctx,
+                                 bool isInstance) {
   auto vec3 = [&](const char* key, Vec3& out) {
     if (!j.contains(key)) return false;
     FieldScope s(ctx, key);
@@ -177,7 +187,8 @@ void LevelLoader::applyPlacement(GameObject& obj, const nlohmann::json& j, Build
     FieldScope s(ctx, "name");
     std::string name;
     FieldCodec<std::string>::read(name, j["name"], ctx);
-    if (name.empty() || name.find('/') != std::string::npos) ctx.fail("expected a non-empty name without '/'");
+    if (name.empty() || name.find('/') != std::string::npos)
+      ctx.fail("expected a non-empty name without '/'");
     obj.setName(name);
   } else if (!isInstance) {
     ctx.fail("an object needs a \"name\"");
@@ -241,7 +252,8 @@ void LevelLoader::readComponents(GameObject& obj, const nlohmann::json& list, Bu
   }
 }
 
-void LevelLoader::applyOverride(GameObject& target, const nlohmann::json& patch, BuildContext& ctx) {
+void LevelLoader::applyOverride(GameObject& target, const nlohmann::json& patch,
+                                BuildContext& ctx) {
   if (!patch.is_object()) ctx.fail("expected an object of overrides");
   for (auto it = patch.begin(); it != patch.end(); ++it)
     if (!kOverrideKeys.count(it.key())) {
@@ -269,7 +281,8 @@ void LevelLoader::applyOverride(GameObject& target, const nlohmann::json& patch,
   }
 }
 
-GameObject& LevelLoader::buildObject(const nlohmann::json& j, GameObject* parent, BuildContext& ctx) {
+GameObject& LevelLoader::buildObject(const nlohmann::json& j, GameObject* parent,
+                                     BuildContext& ctx) {
   if (!j.is_object()) ctx.fail("expected an object");
   ctx.enterDepth();
   ScopeExit leaveDepth([&] { --ctx.depth; });
@@ -286,7 +299,8 @@ GameObject& LevelLoader::buildObject(const nlohmann::json& j, GameObject* parent
       FieldScope s(ctx, "template");
       if (!j["template"].is_string()) ctx.fail("expected a template name");
       name = j["template"].get<std::string>();
-      if (std::find(ctx.templateChain.begin(), ctx.templateChain.end(), name) != ctx.templateChain.end()) {
+      if (std::find(ctx.templateChain.begin(), ctx.templateChain.end(), name) !=
+          ctx.templateChain.end()) {
         std::string chain;
         for (const auto& n : ctx.templateChain) chain += n + " -> ";
         ctx.fail("template \"" + name + "\" contains itself (" + chain + name + ")");
@@ -384,7 +398,8 @@ std::string LevelLoader::cloneLabel(const TemplateRef& tmpl) const {
   const GameObject* o = tmpl.object.get();
   // A clone still being made stands for what it was cloned from, so cloning it again is the cycle.
   std::string below;
-  for (const GameObject* a = o; a; a = a->transform().parent() ? &a->transform().parent()->gameObject() : nullptr) {
+  for (const GameObject* a = o; a;
+       a = a->transform().parent() ? &a->transform().parent()->gameObject() : nullptr) {
     for (const auto& [root, label] : cloneOrigins_)
       if (root == a) return label + below;
     below = "/" + a->name() + below;
@@ -392,8 +407,8 @@ std::string LevelLoader::cloneLabel(const TemplateRef& tmpl) const {
   return o->path();
 }
 
-GameObject& LevelLoader::instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
-                                     GameObject* parent) {
+GameObject& LevelLoader::instantiate(const TemplateRef& tmpl, const Vec3& position,
+                                     const Quat& rotation, GameObject* parent) {
   nlohmann::json source;
   std::string file;
   const nlohmann::json* j = nullptr;
@@ -416,8 +431,9 @@ GameObject& LevelLoader::instantiate(const TemplateRef& tmpl, const Vec3& positi
   if (cycle || cloneChain_.size() >= static_cast<std::size_t>(kMaxDepth)) {
     std::string chain;
     for (const auto& n : cloneChain_) chain += n + " -> ";
-    throw LevelError(file, "", std::string(cycle ? "cloning what is being cloned" : "clones nest too deep") + " (" +
-                                   chain + label + ")");
+    throw LevelError(file, "",
+                     std::string(cycle ? "cloning what is being cloned" : "clones nest too deep") +
+                         " (" + chain + label + ")");
   }
   cloneChain_.push_back(label);
   ScopeExit leaveChain([this] { cloneChain_.pop_back(); });

@@ -33,9 +33,9 @@ class BuildContext;
 
 class LevelLoader {
  public:
-  static constexpr int kMaxDepth = 64;                // children and template nesting, nested clones
-  static constexpr std::size_t kMaxObjects = 20000;   // per level; per scene for clones
-  static constexpr std::size_t kMaxComponents = 64;   // per object
+  static constexpr int kMaxDepth = 64;               // children and template nesting, nested clones
+  static constexpr std::size_t kMaxObjects = 20000;  // per level; per scene for clones
+  static constexpr std::size_t kMaxComponents = 64;  // per object
 
   explicit LevelLoader(Engine& engine) : engine_(&engine) {}
 
@@ -65,8 +65,9 @@ class LevelLoader {
 
   Engine* engine_;
   std::map<std::string, std::shared_ptr<const nlohmann::json>> templates_;
-  std::vector<std::string> cloneChain_;                               // clones being made, outermost first
-  std::vector<std::pair<const GameObject*, std::string>> cloneOrigins_;  // their roots while they wake
+  std::vector<std::string> cloneChain_;  // clones being made, outermost first
+  std::vector<std::pair<const GameObject*, std::string>>
+      cloneOrigins_;  // their roots while they wake
 };
 
 }  // namespace otlak

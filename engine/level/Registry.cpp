@@ -6,15 +6,23 @@ namespace otlak {
 
 std::string jsonTypeName(const nlohmann::json& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a boolean";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "a boolean";
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "an integer (" + j.dump() + ")";
-    case nlohmann::json::value_t::number_float: return "a number (" + j.dump() + ")";
-    case nlohmann::json::value_t::string: return "a string (" + j.dump() + ")";
-    case nlohmann::json::value_t::array: return "an array";
-    case nlohmann::json::value_t::object: return "an object";
-    default: return "an unsupported value";
+    case nlohmann::json::value_t::number_unsigned:
+      return "an integer (" + j.dump() + ")";
+    case nlohmann::json::value_t::number_float:
+      return "a number (" + j.dump() + ")";
+    case nlohmann::json::value_t::string:
+      return "a string (" + j.dump() + ")";
+    case nlohmann::json::value_t::array:
+      return "an array";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
   }
 }
 

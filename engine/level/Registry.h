@@ -27,7 +27,8 @@ class Component;
 
 struct FieldInfo {
   std::string name;
-  std::string kind;  // "bool", "int", "float", "string", "vec3", "enum", "object", "component:T", "template", "array<...>"
+  std::string kind;  // "bool", "int", "float", "string", "vec3", "enum", "object", "component:T",
+                     // "template", "array<...>"
   std::function<void(Component&, const nlohmann::json&, FieldContext&)> read;  // throws LevelError
   std::function<nlohmann::json(const Component&)> write;                       // for the dump
 };
@@ -129,8 +130,10 @@ void FieldCodec<Ref<T>>::read(Ref<T>& v, const nlohmann::json& j, FieldContext& 
 template <class T>
 nlohmann::json FieldCodec<Ref<T>>::write(const Ref<T>& v) {
   if (!v) return nullptr;
-  if constexpr (std::is_same_v<T, GameObject>) return v->path();
-  else return v->gameObject().path();
+  if constexpr (std::is_same_v<T, GameObject>)
+    return v->path();
+  else
+    return v->gameObject().path();
 }
 
 }  // namespace otlak

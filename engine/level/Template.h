@@ -1,6 +1,7 @@
 #pragma once
 // A template: a reusable object tree that levels and pools clone. Either a template asset
-// ("template:Milk", assets/templates/Milk.json) or an object of the scene used as one ("/gidecekOt").
+// ("template:Milk", assets/templates/Milk.json) or an object of the scene used as one
+// ("/gidecekOt").
 
 #include <memory>
 #include <string>

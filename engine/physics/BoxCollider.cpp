@@ -7,6 +7,8 @@
 
 namespace otlak {
 
-Vec3 BoxCollider::scaledHalfExtents() const { return 0.5f * glm::abs(size * transform().lossyScale()); }
+Vec3 BoxCollider::scaledHalfExtents() const {
+  return 0.5f * glm::abs(size * transform().lossyScale());
+}
 
 }  // namespace otlak

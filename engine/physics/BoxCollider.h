@@ -8,8 +8,8 @@ namespace otlak {
 
 class BoxCollider : public Collider {
  public:
-  Vec3 center{0.0f};     // in object space, before scaling
-  Vec3 size{1.0f};       // full edge lengths in object space, before scaling
+  Vec3 center{0.0f};  // in object space, before scaling
+  Vec3 size{1.0f};    // full edge lengths in object space, before scaling
 
   Shape shape() const override { return Shape::Box; }
   Vec3 localCenter() const override { return center; }

@@ -11,7 +11,9 @@ Collider::~Collider() {
   if (world_) world_->removeCollider(*this, false);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponentInParent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+  return gameObject().getComponentInParent<Rigidbody>();
+}
 
 Vec3 Collider::worldCenter() const { return transform().transformPoint(localCenter()); }
 

@@ -40,7 +40,8 @@ class Collider : public Component {
   enum class Shape { Box, Sphere };
   virtual Shape shape() const = 0;
   virtual Vec3 localCenter() const = 0;  // center before scaling
-  virtual Vec3 localSize() const = 0;    // box: size; sphere: (radius, radius, radius); before scaling
+  virtual Vec3 localSize()
+      const = 0;  // box: size; sphere: (radius, radius, radius); before scaling
   // Half extents of the box, or (radius, radius, radius) of the sphere, scaled by lossyScale.
   virtual Vec3 scaledHalfExtents() const = 0;
 

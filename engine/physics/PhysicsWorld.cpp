@@ -8,13 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "engine/Engine.h"
-#include "engine/scene/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
 
 namespace otlak {
 
@@ -33,10 +33,14 @@ constexpr int kMovingSolid = 1 << 5;    // a body's solid collider as a trigger 
 
 int proxyMask(int group) {
   switch (group) {
-    case kStaticTrigger: return kMovingTrigger | kMovingSolid;
-    case kMovingTrigger: return kStaticTrigger | kMovingTrigger | kStaticSolid | kMovingSolid;
-    case kMovingSolid: return kStaticTrigger | kMovingTrigger;  // a solid of a body with several
-    default: return 0;
+    case kStaticTrigger:
+      return kMovingTrigger | kMovingSolid;
+    case kMovingTrigger:
+      return kStaticTrigger | kMovingTrigger | kStaticSolid | kMovingSolid;
+    case kMovingSolid:
+      return kStaticTrigger | kMovingTrigger;  // a solid of a body with several
+    default:
+      return 0;
   }
 }
 constexpr int kStaticSolidGroup = kDynStatic | kStaticSolid;
@@ -48,17 +52,24 @@ constexpr int kBodyTag = 2;
 
 constexpr float kMinHalfExtent = 1e-4f;
 constexpr int kDefaultSolverIterations = 6;
-constexpr float kSweepMargin = 0.25f;  // m added to a body's reach when looking for what to sweep against
+constexpr float kSweepMargin =
+    0.25f;  // m added to a body's reach when looking for what to sweep against
 constexpr float kBoxMargin = 0.04f;  // Bullet's default; smaller for small boxes
 
 btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-bool nearlyEqual(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(1e-5f))); }
+bool nearlyEqual(const Vec3& a, const Vec3& b) {
+  return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(1e-5f)));
+}
 bool nearlyEqual(const Quat& a, const Quat& b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-6f; }
 
 btTransform makeTransform(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
@@ -90,10 +101,12 @@ struct SweepDispatcher : btCollisionDispatcher {
 
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  DynamicsWorld(SweepDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+  DynamicsWorld(SweepDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                btCollisionConfiguration* c)
       : btDiscreteDynamicsWorld(d, b, s, c), sweepDispatcher_(d) {}
 
-  btAlignedObjectArray<btRigidBody*> swept;  // the bodies swept in the next step (CCD threshold set)
+  btAlignedObjectArray<btRigidBody*>
+      swept;  // the bodies swept in the next step (CCD threshold set)
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override {
@@ -101,11 +114,15 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
       btRigidBody* b = m_nonStaticRigidBodies[i];
       if (b->isStaticOrKinematicObject()) continue;
       // Bullet's applyDamping, v *= (1 - d)^dt, with the power worked out once per distinct d.
-      b->setLinearVelocity(b->getLinearVelocity() * linearDamping_.factor(b->getLinearDamping(), dt));
-      b->setAngularVelocity(b->getAngularVelocity() * angularDamping_.factor(b->getAngularDamping(), dt));
+      b->setLinearVelocity(b->getLinearVelocity() *
+                           linearDamping_.factor(b->getLinearDamping(), dt));
+      b->setAngularVelocity(b->getAngularVelocity() *
+                            angularDamping_.factor(b->getAngularDamping(), dt));
       // The predicted pose widens the bounds for the sweeps; the others keep their current one.
-      if (b->getCcdMotionThreshold() > 0.0f) b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
-      else b->setInterpolationWorldTransform(b->getWorldTransform());
+      if (b->getCcdMotionThreshold() > 0.0f)
+        b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
+      else
+        b->setInterpolationWorldTransform(b->getWorldTransform());
     }
   }
   void createPredictiveContacts(btScalar dt) override {
@@ -181,7 +198,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> proxy;
   int proxyGroup = 0;                        // 0: no proxy in the world
   std::unique_ptr<btCollisionObject> solid;  // a static solid collider
-  btDbvtNode* sweepLeaf = nullptr;            // the solid's bounds among the sweep targets
+  btDbvtNode* sweepLeaf = nullptr;           // the solid's bounds among the sweep targets
 
   bool isTrigger() const { return proxyGroup == kStaticTrigger || proxyGroup == kMovingTrigger; }
 };
@@ -191,8 +208,8 @@ struct BodyRec {
   std::size_t index = 0;
   std::unique_ptr<btRigidBody> body;  // made at the first step after it joined
   std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderRec*> solids;   // solid colliders moving with it, creation order
-  ColliderRec* identity = nullptr;    // its only solid: the body stands for it in trigger pairs
+  std::vector<ColliderRec*> solids;  // solid colliders moving with it, creation order
+  ColliderRec* identity = nullptr;   // its only solid: the body stands for it in trigger pairs
   bool shapeDirty = true;
   bool inWorld = false;
   bool wasActive = false;                   // awake at the start of the step
@@ -204,8 +221,8 @@ struct BodyRec {
   float mass = 1.0f;
   float drag = 0.0f;
   float angularDrag = 0.05f;
-  float ccdThreshold = 0.0f;            // motion per step above which it is swept (0: never)
-  btDbvtNode* sweepLeaf = nullptr;      // a kinematic body's bounds among the sweep targets
+  float ccdThreshold = 0.0f;        // motion per step above which it is swept (0: never)
+  btDbvtNode* sweepLeaf = nullptr;  // a kinematic body's bounds among the sweep targets
   bool badMassReported = false;
   bool badPoseReported = false;
 };
@@ -217,14 +234,16 @@ struct PairKey {
   bool operator==(const PairKey&) const = default;
 };
 struct PairKeyHash {
-  std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  std::size_t operator()(const PairKey& k) const {
+    return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
+  }
 };
 
 struct Pair {
   ColliderRec* a = nullptr;  // lower creation order
   ColliderRec* b = nullptr;
-  std::uint64_t step = 0;    // last step it was seen overlapping
-  bool enteredA = false;     // a's object got Enter
+  std::uint64_t step = 0;  // last step it was seen overlapping
+  bool enteredA = false;   // a's object got Enter
   bool enteredB = false;
 };
 
@@ -240,21 +259,24 @@ struct Event {
 
 const BodyRec* bodyOf(const btCollisionObject* o) {
   if (o->getUserIndex() == kBodyTag) return static_cast<const BodyRec*>(o->getUserPointer());
-  if (o->getUserIndex() == kColliderTag) return static_cast<const ColliderRec*>(o->getUserPointer())->body;
+  if (o->getUserIndex() == kColliderTag)
+    return static_cast<const ColliderRec*>(o->getUserPointer())->body;
   return nullptr;
 }
 
 // The collider a collision object stands for in a trigger pair (null: none).
 ColliderRec* colliderOf(const btCollisionObject* o) {
   if (o->getUserIndex() == kColliderTag) return static_cast<ColliderRec*>(o->getUserPointer());
-  if (o->getUserIndex() == kBodyTag) return static_cast<const BodyRec*>(o->getUserPointer())->identity;
+  if (o->getUserIndex() == kBodyTag)
+    return static_cast<const BodyRec*>(o->getUserPointer())->identity;
   return nullptr;
 }
 
 // Groups and masks, and never two parts of the same body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
     const BodyRec* a = bodyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     const BodyRec* b = bodyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
@@ -293,7 +315,8 @@ struct PhysicsWorld::Impl {
   Vec3 gravity{0.0f, -9.81f, 0.0f};
 
   btDefaultCollisionConfiguration config;
-  btSphereShape placeholder{0.05f};  // the shape of a body without solid colliders (collides with nothing)
+  btSphereShape placeholder{
+      0.05f};  // the shape of a body without solid colliders (collides with nothing)
   PairFilter filter;
   SweepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -328,8 +351,8 @@ struct PhysicsWorld::Impl {
       if (!br->body || !br->inWorld || br->body->isActive()) continue;
       btVector3 bmn, bmx;
       br->body->getAabb(bmn, bmx);
-      if (bmn.x() <= mx.x() && bmx.x() >= mn.x() && bmn.y() <= mx.y() && bmx.y() >= mn.y() && bmn.z() <= mx.z() &&
-          bmx.z() >= mn.z())
+      if (bmn.x() <= mx.x() && bmx.x() >= mn.x() && bmn.y() <= mx.y() && bmx.y() >= mn.y() &&
+          bmn.z() <= mx.z() && bmx.z() >= mn.z())
         br->body->activate(true);
     }
   }
@@ -348,7 +371,8 @@ struct PhysicsWorld::Impl {
     const Vec3 p = t.transformPoint(r.localCenter);
     const Quat q = t.rotation();
     if (!finite(p) || !finite(q)) {
-      logOnce(r.badReported, *r.collider, "its position or rotation is not finite; the collider stays where it was");
+      logOnce(r.badReported, *r.collider,
+              "its position or rotation is not finite; the collider stays where it was");
       return false;
     }
     out = makeTransform(p, q);
@@ -371,8 +395,9 @@ struct PhysicsWorld::Impl {
     }
     const bool moving = group != kStaticTrigger;
     r.proxy->setCollisionShape(r.shapeObj.get());
-    r.proxy->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                               (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
+    r.proxy->setCollisionFlags(
+        btCollisionObject::CF_NO_CONTACT_RESPONSE |
+        (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
     btTransform pose(btTransform::getIdentity());
     if (colliderPose(r, pose)) r.proxy->setWorldTransform(pose);
     dynamics.addCollisionObject(r.proxy.get(), group, proxyMask(group));
@@ -421,14 +446,16 @@ struct PhysicsWorld::Impl {
   void moveSweepLeaf(btDbvtNode* leaf, const btCollisionObject& o) {
     if (!leaf) return;
     btDbvtVolume v = boundsOf(o);
-    if (v.Mins() != leaf->volume.Mins() || v.Maxs() != leaf->volume.Maxs()) sweepTargets.update(leaf, v);
+    if (v.Mins() != leaf->volume.Mins() || v.Maxs() != leaf->volume.Maxs())
+      sweepTargets.update(leaf, v);
   }
 
   void joinBody(ColliderRec& r) {
     auto& s = r.body->solids;
     if (std::find(s.begin(), s.end(), &r) != s.end()) return;
-    s.insert(std::upper_bound(s.begin(), s.end(), &r,
-                              [](const ColliderRec* x, const ColliderRec* y) { return x->order < y->order; }),
+    s.insert(std::upper_bound(
+                 s.begin(), s.end(), &r,
+                 [](const ColliderRec* x, const ColliderRec* y) { return x->order < y->order; }),
              &r);
     r.body->shapeDirty = true;
   }
@@ -491,7 +518,8 @@ struct PhysicsWorld::Impl {
     const Vec3 center = c.localCenter();
     const Collider::Shape shape = c.shape();
     if (!finite(size) || !finite(center)) {
-      logOnce(r.badReported, c, "size, radius and center must be finite numbers; the collider is left out");
+      logOnce(r.badReported, c,
+              "size, radius and center must be finite numbers; the collider is left out");
       return false;
     }
     const Vec3 half = glm::max(c.scaledHalfExtents(), Vec3(kMinHalfExtent));
@@ -577,8 +605,8 @@ struct PhysicsWorld::Impl {
     }
     if (r.dormant) return;
 
-    const bool paramsChanged =
-        moved || !r.shapeObj || c.localSize() != r.localSize || c.localCenter() != r.localCenter || c.shape() != r.shape;
+    const bool paramsChanged = moved || !r.shapeObj || c.localSize() != r.localSize ||
+                               c.localCenter() != r.localCenter || c.shape() != r.shape;
     if (paramsChanged && !refreshShape(r)) {
       std::vector<Event> exits;
       endPairsOf(r, exits);
@@ -611,7 +639,8 @@ struct PhysicsWorld::Impl {
         r.solid->setFriction(c.friction);
         r.solid->setRestitution(c.restitution);
       }
-      if (r.body && !trigger && !r.body->solids.empty() && r.body->solids.front() == &r) r.body->shapeDirty = true;
+      if (r.body && !trigger && !r.body->solids.empty() && r.body->solids.front() == &r)
+        r.body->shapeDirty = true;
     }
     if (moved || laidOutNow) {
       r.stamp = stamp;
@@ -636,7 +665,9 @@ struct PhysicsWorld::Impl {
     if (colliderPose(r, pose)) r.proxy->setWorldTransform(pose);
   }
 
-  void appendExits(std::vector<Event>& exits) { events.insert(events.end(), exits.begin(), exits.end()); }
+  void appendExits(std::vector<Event>& exits) {
+    events.insert(events.end(), exits.begin(), exits.end());
+  }
 
   // ---- bodies ----
 
@@ -682,7 +713,8 @@ struct PhysicsWorld::Impl {
     const Quat q = t.rotation();
     ok = finite(p) && finite(q);
     if (!ok) {
-      logOnce(br.badPoseReported, *br.rb, "its position or rotation is not finite; the body stays where it was");
+      logOnce(br.badPoseReported, *br.rb,
+              "its position or rotation is not finite; the body stays where it was");
       return br.body ? br.body->getWorldTransform() : btTransform::getIdentity();
     }
     return makeTransform(p, q);
@@ -698,15 +730,19 @@ struct PhysicsWorld::Impl {
     if (!br.solids.empty()) {
       for (ColliderRec* s : br.solids) computeRelativePose(*s, s->relPos, s->relRot);
       ColliderRec* only = br.solids.size() == 1 ? br.solids.front() : nullptr;
-      if (only && nearlyEqual(only->relPos, Vec3(0.0f)) && nearlyEqual(only->relRot, kIdentityRotation)) {
+      if (only && nearlyEqual(only->relPos, Vec3(0.0f)) &&
+          nearlyEqual(only->relRot, kIdentityRotation)) {
         shape = only->shapeObj.get();
       } else {
-        br.compound = std::make_unique<btCompoundShape>(br.solids.size() > 4, static_cast<int>(br.solids.size()));
-        for (ColliderRec* s : br.solids) br.compound->addChildShape(makeTransform(s->relPos, s->relRot), s->shapeObj.get());
+        br.compound = std::make_unique<btCompoundShape>(br.solids.size() > 4,
+                                                        static_cast<int>(br.solids.size()));
+        for (ColliderRec* s : br.solids)
+          br.compound->addChildShape(makeTransform(s->relPos, s->relRot), s->shapeObj.get());
         shape = br.compound.get();
       }
       minHalf = std::numeric_limits<float>::max();
-      for (ColliderRec* s : br.solids) minHalf = std::min({minHalf, s->halfExtents.x, s->halfExtents.y, s->halfExtents.z});
+      for (ColliderRec* s : br.solids)
+        minHalf = std::min({minHalf, s->halfExtents.x, s->halfExtents.y, s->halfExtents.z});
     }
     // One solid: the body itself is its trigger partner. Several: each gets a stand-in proxy.
     br.identity = br.solids.size() == 1 ? br.solids.front() : nullptr;
@@ -714,7 +750,8 @@ struct PhysicsWorld::Impl {
 
     float mass = rb.mass;
     if (!(mass > 0.0f) || !std::isfinite(mass)) {
-      logOnce(br.badMassReported, rb, "mass must be a positive number, got " + std::to_string(rb.mass) + "; using 1");
+      logOnce(br.badMassReported, rb,
+              "mass must be a positive number, got " + std::to_string(rb.mass) + "; using 1");
       mass = 1.0f;
     }
     br.mass = rb.mass;
@@ -749,7 +786,8 @@ struct PhysicsWorld::Impl {
     } else {
       b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     }
-    b.setFlags(br.gravity ? (b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (b.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+    b.setFlags(br.gravity ? (b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
+                          : (b.getFlags() | BT_DISABLE_WORLD_GRAVITY));
     const float drag = std::isfinite(br.drag) ? std::max(br.drag, 0.0f) : 0.0f;
     const float angularDrag = std::isfinite(br.angularDrag) ? std::max(br.angularDrag, 0.0f) : 0.0f;
     // Bullet damps by (1 - d)^dt; exp(-drag * dt) needs d = 1 - exp(-drag).
@@ -767,7 +805,8 @@ struct PhysicsWorld::Impl {
       b.setCcdSweptSphereRadius(0.9f * minHalf);
       const bool single = br.identity != nullptr;
       group = kDynBody | (single ? kMovingSolid : 0);
-      mask = kDynBody | (br.kinematic ? 0 : kDynStatic) | (single ? kStaticTrigger | kMovingTrigger : 0);
+      mask = kDynBody | (br.kinematic ? 0 : kDynStatic) |
+             (single ? kStaticTrigger | kMovingTrigger : 0);
     } else {
       br.ccdThreshold = 0.0f;
       b.setCcdMotionThreshold(0.0f);
@@ -787,9 +826,9 @@ struct PhysicsWorld::Impl {
   void syncBody(BodyRec& br) {
     Rigidbody& rb = *br.rb;
     const bool fresh = !br.body;
-    const bool settingsChanged = rb.kinematic_ != br.kinematic || !same(rb.mass, br.mass) || rb.useGravity != br.gravity ||
-                                 rb.freezeRotation != br.freeze || !same(rb.drag, br.drag) ||
-                                 !same(rb.angularDrag, br.angularDrag);
+    const bool settingsChanged = rb.kinematic_ != br.kinematic || !same(rb.mass, br.mass) ||
+                                 rb.useGravity != br.gravity || rb.freezeRotation != br.freeze ||
+                                 !same(rb.drag, br.drag) || !same(rb.angularDrag, br.angularDrag);
     const unsigned long long stamp = rb.transform().changeStamp();
     if (!fresh && stamp != br.writtenStamp) {
       // Code placed the object: the body jumps there, keeping its velocity.
@@ -856,7 +895,8 @@ struct PhysicsWorld::Impl {
       btRigidBody& b = *br->body;
       bool sweep = false;
       if (b.isActive() && sweepTargets.m_root) {
-        const btVector3 v = b.getLinearVelocity() + (b.getTotalForce() * b.getInvMass() + b.getGravity()) * dt;
+        const btVector3 v =
+            b.getLinearVelocity() + (b.getTotalForce() * b.getInvMass() + b.getGravity()) * dt;
         const float reach = 2.0f * v.length() * dt + kSweepMargin;
         if (reach > br->ccdThreshold) {
           btVector3 mn, mx;
@@ -873,14 +913,17 @@ struct PhysicsWorld::Impl {
 
   // ---- events ----
 
-  void deliver(EventKind kind, const Ref<Collider>& to, const Ref<Collider>& from, const PairKey* key) {
-    const char* what = kind == EventKind::Enter ? "onTriggerEnter" : kind == EventKind::Stay ? "onTriggerStay" : "onTriggerExit";
+  void deliver(EventKind kind, const Ref<Collider>& to, const Ref<Collider>& from,
+               const PairKey* key) {
+    const char* what = kind == EventKind::Enter  ? "onTriggerEnter"
+                       : kind == EventKind::Stay ? "onTriggerStay"
+                                                 : "onTriggerExit";
     for (std::size_t i = 0;; ++i) {
       Collider* recv = to.get();
       Collider* other = from.get();
       if (!recv || !other || !recv->isActiveAndEnabled()) return;
       if (key) {
-        if (!pairs.count(*key)) return;            // the overlap ended meanwhile; its Exit went out then
+        if (!pairs.count(*key)) return;  // the overlap ended meanwhile; its Exit went out then
         if (!other->isActiveAndEnabled()) return;  // destroyed in a callback: its Exit follows
       }
       const auto& comps = recv->gameObject().components();
@@ -888,9 +931,15 @@ struct PhysicsWorld::Impl {
       Component* c = comps[i].get();
       engine.guard(c, what, [&] {
         switch (kind) {
-          case EventKind::Enter: c->onTriggerEnter(*other); break;
-          case EventKind::Stay: c->onTriggerStay(*other); break;
-          case EventKind::Exit: c->onTriggerExit(*other); break;
+          case EventKind::Enter:
+            c->onTriggerEnter(*other);
+            break;
+          case EventKind::Stay:
+            c->onTriggerStay(*other);
+            break;
+          case EventKind::Exit:
+            c->onTriggerExit(*other);
+            break;
         }
       });
     }
@@ -915,7 +964,8 @@ struct PhysicsWorld::Impl {
       ColliderRec* y = colliderOf(m->getBody1());
       if (!x || !y || !(x->isTrigger() || y->isTrigger())) continue;
       bool touching = false;
-      for (int j = 0; j < m->getNumContacts() && !touching; ++j) touching = m->getContactPoint(j).getDistance() <= 0.0f;
+      for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+        touching = m->getContactPoint(j).getDistance() <= 0.0f;
       if (!touching) continue;
       if (y->order < x->order) std::swap(x, y);
       const PairKey key{x->id, y->id};
@@ -962,10 +1012,14 @@ struct PhysicsWorld::Impl {
         if (it == pairs.end()) break;
         Pair& p = it->second;
         bool& entered = side == 0 ? p.enteredA : p.enteredB;
-        if (e.kind == EventKind::Enter) entered = true;
-        else if (!entered) continue;  // no Stay without its Enter
-        if (side == 0) deliver(e.kind, e.a, e.b, &e.key);
-        else deliver(e.kind, e.b, e.a, &e.key);
+        if (e.kind == EventKind::Enter)
+          entered = true;
+        else if (!entered)
+          continue;  // no Stay without its Enter
+        if (side == 0)
+          deliver(e.kind, e.a, e.b, &e.key);
+        else
+          deliver(e.kind, e.b, e.a, &e.key);
       }
     }
   }
@@ -1047,10 +1101,13 @@ void PhysicsWorld::setGravity(const Vec3& g) {
     }
 }
 
-int PhysicsWorld::solverIterations() const { return impl_->dynamics.getSolverInfo().m_numIterations; }
+int PhysicsWorld::solverIterations() const {
+  return impl_->dynamics.getSolverInfo().m_numIterations;
+}
 
 void PhysicsWorld::setSolverIterations(int n) {
-  if (n < 1) throw std::invalid_argument("solver iterations must be 1 or more, not " + std::to_string(n));
+  if (n < 1)
+    throw std::invalid_argument("solver iterations must be 1 or more, not " + std::to_string(n));
   impl_->dynamics.getSolverInfo().m_numIterations = n;
 }
 

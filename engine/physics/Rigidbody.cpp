@@ -24,8 +24,10 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
 }
 
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
-  if (mode == ForceMode::Impulse) pendingImpulse_ += force;
-  else pendingForce_ += force;
+  if (mode == ForceMode::Impulse)
+    pendingImpulse_ += force;
+  else
+    pendingForce_ += force;
 }
 
 void Rigidbody::onEnable() { engine().physics().addBody(*this); }

@@ -27,18 +27,20 @@ enum class ForceMode {
 class Rigidbody : public Component {
  public:
   // ---- level-editable ----
-  float mass = 1.0f;           // kg, > 0
-  bool useGravity = true;      // gravity (0, -9.81, 0) m/s^2
-  bool freezeRotation = false; // physics never turns it; code may still set the rotation
-  float drag = 0.0f;           // linear damping per second: v *= exp(-drag * dt)
-  float angularDrag = 0.05f;   // the same for the angular velocity
+  float mass = 1.0f;            // kg, > 0
+  bool useGravity = true;       // gravity (0, -9.81, 0) m/s^2
+  bool freezeRotation = false;  // physics never turns it; code may still set the rotation
+  float drag = 0.0f;            // linear damping per second: v *= exp(-drag * dt)
+  float angularDrag = 0.05f;    // the same for the angular velocity
 
   // ---- velocity and forces (callable any time; applied at the next physics step) ----
-  Vec3 velocity() const;             // world m/s after the last step, or the one just set
-  void setVelocity(const Vec3& v);   // replaces the velocity at the next step (ignored while kinematic)
-  Vec3 angularVelocity() const;      // world rad/s, as velocity()
+  Vec3 velocity() const;  // world m/s after the last step, or the one just set
+  void setVelocity(
+      const Vec3& v);            // replaces the velocity at the next step (ignored while kinematic)
+  Vec3 angularVelocity() const;  // world rad/s, as velocity()
   void setAngularVelocity(const Vec3& w);
-  void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);  // summed; ignored while kinematic
+  void addForce(const Vec3& force,
+                ForceMode mode = ForceMode::Force);  // summed; ignored while kinematic
 
   // ---- kinematic ----
   bool isKinematic() const { return kinematic_; }
@@ -54,13 +56,13 @@ class Rigidbody : public Component {
   friend class PhysicsWorld;
   friend struct RigidbodyAccess;
   bool kinematic_ = false;
-  Vec3 velocity_{0.0f};         // kept while there is no body
+  Vec3 velocity_{0.0f};  // kept while there is no body
   Vec3 angularVelocity_{0.0f};
   Vec3 pendingForce_{0.0f};     // sum of Force-mode forces for the next step
   Vec3 pendingImpulse_{0.0f};   // sum of impulses for the next step
   bool velocityDirty_ = false;  // velocity_ was set and must reach the body
   PhysicsWorld* world_ = nullptr;
-  void* record_ = nullptr;      // the world's record of this body, opaque
+  void* record_ = nullptr;  // the world's record of this body, opaque
 };
 
 }  // namespace otlak

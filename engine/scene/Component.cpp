@@ -13,8 +13,8 @@ float Component::deltaTime() const { return engine().time().deltaTime(); }
 float Component::time() const { return static_cast<float>(engine().time().time()); }
 
 std::string missingReference(const Component& owner, std::string_view field) {
-  return "field \"" + std::string(field) + "\" is not set or its target is gone (" + std::string(owner.typeName()) +
-         " on " + owner.gameObject().path() + ")";
+  return "field \"" + std::string(field) + "\" is not set or its target is gone (" +
+         std::string(owner.typeName()) + " on " + owner.gameObject().path() + ")";
 }
 
 std::string_view Component::typeName() const {
@@ -22,7 +22,8 @@ std::string_view Component::typeName() const {
 }
 
 bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->activeInHierarchy() && owner_->isLive() && !owner_->isDestroyed();
+  return enabled_ && owner_ && owner_->activeInHierarchy() && owner_->isLive() &&
+         !owner_->isDestroyed();
 }
 
 void Component::setEnabled(bool enabled) {
@@ -40,7 +41,9 @@ void Behaviour::invokeRepeating(std::string_view method, float firstDelay, float
   engine().scheduler().invoke(*this, method, engine().time().time() + firstDelay, interval, true);
 }
 
-void Behaviour::cancelInvoke(std::string_view method) { engine().scheduler().cancelInvoke(*this, method); }
+void Behaviour::cancelInvoke(std::string_view method) {
+  engine().scheduler().cancelInvoke(*this, method);
+}
 void Behaviour::cancelInvoke() { engine().scheduler().cancelInvoke(*this, ""); }
 bool Behaviour::isInvoking(std::string_view method) const {
   return engine().scheduler().isInvoking(*this, method);

@@ -37,13 +37,13 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   // ---- lifecycle hooks ----
-  virtual void awake() {}      // once, when its object is first active; references are resolved
-  virtual void onEnable() {}   // each time it becomes enabled and active in the hierarchy
-  virtual void start() {}      // once, at the start of the first frame it is enabled in
-  virtual void update() {}     // every frame while enabled and active
-  virtual void lateUpdate() {} // every frame, after updates and scheduled calls
-  virtual void onDisable() {}  // each time it stops being enabled and active
-  virtual void onDestroy() {}  // once, when destroyed (only if awake ran)
+  virtual void awake() {}       // once, when its object is first active; references are resolved
+  virtual void onEnable() {}    // each time it becomes enabled and active in the hierarchy
+  virtual void start() {}       // once, at the start of the first frame it is enabled in
+  virtual void update() {}      // every frame while enabled and active
+  virtual void lateUpdate() {}  // every frame, after updates and scheduled calls
+  virtual void onDisable() {}   // each time it stops being enabled and active
+  virtual void onDestroy() {}   // once, when destroyed (only if awake ran)
 
   // ---- physics (inside a fixed step; deltaTime() is the fixed step there) ----
   virtual void onTriggerEnter(Collider& /*other*/) {}
@@ -59,7 +59,7 @@ class Component {
   bool isActiveAndEnabled() const;
   bool hasStarted() const { return started_; }
   const TypeInfo* type() const { return type_; }  // null for unregistered types
-  std::string_view typeName() const;               // registered name, or "<unregistered>"
+  std::string_view typeName() const;              // registered name, or "<unregistered>"
   std::uint64_t creationOrder() const { return order_; }
 
   // ---- per-frame hooks a type overrides (the frame passes visit only those components) ----
@@ -109,7 +109,7 @@ class Behaviour : public Component {
   void invoke(std::string_view method, float delay);
   void invokeRepeating(std::string_view method, float firstDelay, float interval);
   void cancelInvoke(std::string_view method);  // every pending call of that name
-  void cancelInvoke();                          // every pending call of this component
+  void cancelInvoke();                         // every pending call of this component
   bool isInvoking(std::string_view method) const;
 
   // ---- timed routines ----

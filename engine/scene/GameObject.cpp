@@ -54,7 +54,8 @@ Component& GameObject::attach(std::unique_ptr<Component> component, const TypeIn
 void GameObject::hierarchyChanged() {
   if (!live_ || destroyPending_) return;
   // A new parent may switch this subtree on or off in the hierarchy.
-  const bool parentActive = !transform_.parent() || transform_.parent()->gameObject().activeInHierarchy();
+  const bool parentActive =
+      !transform_.parent() || transform_.parent()->gameObject().activeInHierarchy();
   if (parentActive && activeSelf_) {
     if (!activeInHierarchy_) scene_->activeChanged(*this);
   } else if (activeInHierarchy_) {

@@ -52,7 +52,7 @@ class GameObject {
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const;  // this object first
   template <class T>
-  T* getComponentInParent() const;  // this object first, then up the chain
+  T* getComponentInParent() const;                           // this object first, then up the chain
   Component* getComponent(std::string_view typeName) const;  // by registered name
   // Adds a component; its awake (and onEnable) run during the call when the object is active.
   template <class T>

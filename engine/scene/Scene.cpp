@@ -32,7 +32,8 @@ GameObject& Scene::allocate(std::string name, GameObject* parent) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
-  slot.object = std::make_unique<GameObject>(*this, Handle{index, slot.generation}, std::move(name));
+  slot.object =
+      std::make_unique<GameObject>(*this, Handle{index, slot.generation}, std::move(name));
   GameObject& obj = *slot.object;
   obj.order_ = nextOrder_++;
   if (parent) {
@@ -52,9 +53,13 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
   return obj;
 }
 
-GameObject& Scene::createDetached(std::string name, GameObject* parent) { return allocate(std::move(name), parent); }
+GameObject& Scene::createDetached(std::string name, GameObject* parent) {
+  return allocate(std::move(name), parent);
+}
 
-Component& Scene::attachDetached(GameObject& obj, const TypeInfo& type) { return obj.attach(type.create(), &type); }
+Component& Scene::attachDetached(GameObject& obj, const TypeInfo& type) {
+  return obj.attach(type.create(), &type);
+}
 
 void Scene::integrate(const std::vector<GameObject*>& roots) {
   std::vector<GameObject*> objs;
@@ -92,15 +97,19 @@ void Scene::discardAllDetached() {
   std::vector<GameObject*> doomed;
   std::vector<GameObject*> stack;
   for (Transform* r : roots_) {
-    if (!r->gameObject().live_) doomed.push_back(&r->gameObject());
-    else stack.push_back(&r->gameObject());
+    if (!r->gameObject().live_)
+      doomed.push_back(&r->gameObject());
+    else
+      stack.push_back(&r->gameObject());
   }
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
     for (Transform* c : o->transform_.children_) {
-      if (!c->gameObject().live_) doomed.push_back(&c->gameObject());
-      else stack.push_back(&c->gameObject());
+      if (!c->gameObject().live_)
+        doomed.push_back(&c->gameObject());
+      else
+        stack.push_back(&c->gameObject());
     }
   }
   for (GameObject* d : doomed) discardDetached(*d);
@@ -140,7 +149,8 @@ void Scene::callAwakeAndEnable(Component& c) {
     pendingStart_.push_back(&c);
     engine_->guard(&c, "awake", [&] { c.awake(); });
   }
-  if (c.enabled_ && !c.enableCalled_ && c.owner_->activeInHierarchy_ && !c.owner_->destroyPending_) {
+  if (c.enabled_ && !c.enableCalled_ && c.owner_->activeInHierarchy_ &&
+      !c.owner_->destroyPending_) {
     c.enableCalled_ = true;
     engine_->guard(&c, "onEnable", [&] { c.onEnable(); });
   }
@@ -167,7 +177,8 @@ void Scene::collectPreorder(GameObject& obj, std::vector<GameObject*>& out) cons
 
 void Scene::refreshActiveInHierarchy(GameObject& obj, bool parentActive) {
   obj.activeInHierarchy_ = parentActive && obj.activeSelf_;
-  for (Transform* c : obj.transform_.children_) refreshActiveInHierarchy(c->gameObject(), obj.activeInHierarchy_);
+  for (Transform* c : obj.transform_.children_)
+    refreshActiveInHierarchy(c->gameObject(), obj.activeInHierarchy_);
 }
 
 void Scene::activeChanged(GameObject& obj) {
@@ -181,7 +192,8 @@ void Scene::activeChanged(GameObject& obj) {
   refreshActiveInHierarchy(obj, !p || p->gameObject().activeInHierarchy_);
   for (std::size_t i = 0; i < objs.size(); ++i) {
     GameObject* o = objs[i];
-    if (static_cast<bool>(was[i]) == o->activeInHierarchy_ || !o->live_ || o->destroyPending_) continue;
+    if (static_cast<bool>(was[i]) == o->activeInHierarchy_ || !o->live_ || o->destroyPending_)
+      continue;
     for (std::size_t k = 0; k < o->components_.size(); ++k) {
       Component& c = *o->components_[k];
       if (o->activeInHierarchy_) {
@@ -213,8 +225,10 @@ void Scene::flushDestroyed() {
     disableAndDestroy(objs);
     auto dead = [](Component* c) { return c->dead_; };
     ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
-    for (auto& list : hooked_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
+                        pendingStart_.end());
+    for (auto& list : hooked_)
+      list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     ++componentsVersion_;
     for (GameObject* r : roots) {
       if (Transform* p = r->transform_.parent_) {
@@ -248,7 +262,8 @@ void Scene::clear() {
   disableAndDestroy(objs);
   auto dead = [](Component* c) { return c->dead_; };
   ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
-  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
+                      pendingStart_.end());
   for (auto& list : hooked_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
   ++componentsVersion_;
   destroyQueue_.clear();
@@ -266,7 +281,8 @@ void Scene::release(GameObject& obj) {
   const std::uint32_t index = obj.handle_.index;
   if (obj.live_) --liveCount_;
   Slot& slot = slots_[index];
-  slot.generation = slot.generation == std::numeric_limits<std::uint32_t>::max() ? 1 : slot.generation + 1;
+  slot.generation =
+      slot.generation == std::numeric_limits<std::uint32_t>::max() ? 1 : slot.generation + 1;
   slot.object.reset();
   freeSlots_.push_back(index);
 }
@@ -289,7 +305,8 @@ GameObject* Scene::find(std::string_view path) const {
   if (path.empty()) return nullptr;
   const auto slash = path.find('/');
   const std::string_view first = path.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  const std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (Transform* r : roots_) {
     GameObject& o = r->gameObject();
     if (!o.live_ || o.destroyPending_ || o.name_ != first) continue;
@@ -313,9 +330,11 @@ std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   for (const Slot& s : slots_) {
     GameObject* o = s.object.get();
-    if (o && o->live_ && !o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
+    if (o && o->live_ && !o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag)
+      out.push_back(o);
   }
-  std::sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) { return a->order_ < b->order_; });
+  std::sort(out.begin(), out.end(),
+            [](GameObject* a, GameObject* b) { return a->order_ < b->order_; });
   return out;
 }
 

@@ -35,14 +35,18 @@ class Scene {
   // components run awake/onEnable during the call when the clone is active. Throws LevelError.
   GameObject& instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
                           GameObject* parent = nullptr);
-  GameObject& instantiate(const TemplateRef& tmpl) { return instantiate(tmpl, Vec3(0), kIdentityRotation); }
+  GameObject& instantiate(const TemplateRef& tmpl) {
+    return instantiate(tmpl, Vec3(0), kIdentityRotation);
+  }
   GameObject& clone(GameObject& original, const Vec3& position, const Quat& rotation);
 
   // ---- destruction ----
   void destroy(GameObject& obj);  // marks it and its children; gone at the end of the frame
-  void destroy(GameObject* obj) { if (obj) destroy(*obj); }
-  void flushDestroyed();          // end-of-frame: run onDisable/onDestroy and free the marked
-  void clear();                   // destroys everything now (level unload)
+  void destroy(GameObject* obj) {
+    if (obj) destroy(*obj);
+  }
+  void flushDestroyed();  // end-of-frame: run onDisable/onDestroy and free the marked
+  void clear();           // destroys everything now (level unload)
   bool hasPendingDestroys() const { return !destroyQueue_.empty(); }  // marked, not yet flushed
 
   // ---- lookup (live objects only, first in creation order) ----
@@ -57,10 +61,10 @@ class Scene {
   std::size_t objectCount() const { return liveCount_; }
 
   // ---- engine side ----
-  void runPendingStarts();  // frame step 1
-  void runUpdates();        // frame step 4
-  void runLateUpdates();    // frame step 6
-  void runGui(Gui& gui);    // frame step 8
+  void runPendingStarts();                                                       // frame step 1
+  void runUpdates();                                                             // frame step 4
+  void runLateUpdates();                                                         // frame step 6
+  void runGui(Gui& gui);                                                         // frame step 8
   const std::vector<Component*>& componentsInOrder() const { return ordered_; }  // may hold nulls
 
   // Building: objects made by a loader are not live (not found, no hooks) until integrate().
@@ -100,11 +104,12 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<Transform*> roots_;
-  std::vector<Component*> ordered_;  // every live component, creation order; nulls compacted
+  std::vector<Component*> ordered_;       // every live component, creation order; nulls compacted
   std::vector<Component*> pendingStart_;  // awake, start not run yet
-  std::vector<Component*> hooked_[3];     // components with update, lateUpdate, onGui; creation order
-  std::uint64_t componentsVersion_ = 1;   // changes whenever ordered_ gains or loses components
-  mutable std::unordered_map<std::type_index, std::pair<std::uint64_t, std::vector<Component*>>> typeCache_;
+  std::vector<Component*> hooked_[3];  // components with update, lateUpdate, onGui; creation order
+  std::uint64_t componentsVersion_ = 1;  // changes whenever ordered_ gains or loses components
+  mutable std::unordered_map<std::type_index, std::pair<std::uint64_t, std::vector<Component*>>>
+      typeCache_;
   std::vector<GameObject*> destroyQueue_;
   std::uint64_t nextOrder_ = 1;
   std::size_t liveCount_ = 0;

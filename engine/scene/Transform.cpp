@@ -108,7 +108,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   }
   if (worldPositionStays) {
     localScale_ = parent_ ? safeDivide(worldScale, parent_->lossyScale()) : worldScale;
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * worldRot) : worldRot;
+    localRotation_ =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * worldRot) : worldRot;
     localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
   }
   markChanged();

@@ -7,9 +7,10 @@ namespace otlak {
 class AnalyticsSdk {
  public:
   virtual ~AnalyticsSdk() = default;
-  virtual void initialize() = 0;               // start the SDK; the game does not use a result
-  virtual bool initialized() const = 0;        // initialize() has run
-  virtual int initializeCalls() const = 0;     // how often initialize() was called (diagnostics, tests)
+  virtual void initialize() = 0;         // start the SDK; the game does not use a result
+  virtual bool initialized() const = 0;  // initialize() has run
+  virtual int initializeCalls()
+      const = 0;  // how often initialize() was called (diagnostics, tests)
 };
 
 }  // namespace otlak

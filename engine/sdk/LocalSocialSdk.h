@@ -17,7 +17,8 @@ struct LocalSocialSdkDef {
 
 class LocalSocialSdk : public SocialSdk {
  public:
-  explicit LocalSocialSdk(Log& log, LocalSocialSdkDef def = {}) : log_(&log), def_(def) {}  // log: not owned
+  explicit LocalSocialSdk(Log& log, LocalSocialSdkDef def = {})
+      : log_(&log), def_(def) {}  // log: not owned
 
   // ---- SocialSdk ----
   bool isInitialized() const override { return initialized_; }

@@ -16,9 +16,10 @@ class SocialSdk {
   virtual ~SocialSdk() = default;
 
   // ---- what the game calls ----
-  virtual bool isInitialized() const = 0;                      // a successful initialisation has ended
-  virtual void init(InitCallback onInit, HideCallback onHide) = 0;  // starts initialisation; callbacks kept by the SDK
-  virtual void activateApp() = 0;                              // records an app activation
+  virtual bool isInitialized() const = 0;  // a successful initialisation has ended
+  virtual void init(InitCallback onInit,
+                    HideCallback onHide) = 0;  // starts initialisation; callbacks kept by the SDK
+  virtual void activateApp() = 0;              // records an app activation
 
   // ---- what the platform calls ----
   virtual void beginFrame() {}  // start of every engine frame: pending completions run here

@@ -18,17 +18,23 @@ float MemorySettingsStore::getFloat(std::string_view key, float def) const {
 
 void MemorySettingsStore::setInt(std::string_view key, std::int32_t value) {
   auto it = values_.find(key);
-  if (it == values_.end()) values_.emplace(std::string(key), value);
-  else it->second = value;
+  if (it == values_.end())
+    values_.emplace(std::string(key), value);
+  else
+    it->second = value;
 }
 
 void MemorySettingsStore::setFloat(std::string_view key, float value) {
   auto it = values_.find(key);
-  if (it == values_.end()) values_.emplace(std::string(key), value);
-  else it->second = value;
+  if (it == values_.end())
+    values_.emplace(std::string(key), value);
+  else
+    it->second = value;
 }
 
-bool MemorySettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool MemorySettingsStore::hasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void MemorySettingsStore::deleteAll() { values_.clear(); }
 

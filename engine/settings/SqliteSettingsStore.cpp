@@ -55,13 +55,14 @@ std::filesystem::path withSuffix(const std::filesystem::path& p, std::string_vie
 
 }  // namespace
 
-SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file, Log& log, SqliteSettingsDef def)
+SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file, Log& log,
+                                         SqliteSettingsDef def)
     : file_(std::move(file)), log_(&log), def_(def) {
   if (!(def_.commitInterval >= 0.0)) def_.commitInterval = 0.0;
 }
 
-std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::filesystem::path& file, Log& log,
-                                                               SqliteSettingsDef def) {
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::filesystem::path& file,
+                                                               Log& log, SqliteSettingsDef def) {
   std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file, log, def));
   const std::string memoryOnly = "; settings are kept in memory only for this run";
 
@@ -75,12 +76,12 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::filesy
     std::string moveError;
     const std::filesystem::path moved = store->moveAside(moveError);
     if (moved.empty()) {
-      log.error("settings: " + quoted(file) + " is unreadable (" + why + ") and could not be moved aside (" +
-                moveError + ")" + memoryOnly);
+      log.error("settings: " + quoted(file) + " is unreadable (" + why +
+                ") and could not be moved aside (" + moveError + ")" + memoryOnly);
       return store;
     }
-    log.error("settings: " + quoted(file) + " is unreadable (" + why + "); moved it to " + quoted(moved) +
-              " and starting from defaults");
+    log.error("settings: " + quoted(file) + " is unreadable (" + why + "); moved it to " +
+              quoted(moved) + " and starting from defaults");
     result = store->openDatabase(why);
   }
   if (result != OpenResult::Ok) {
@@ -124,7 +125,8 @@ std::filesystem::path SqliteSettingsStore::moveAside(std::string& why) {
     if (!std::filesystem::exists(from, ec)) continue;
     std::filesystem::rename(from, withSuffix(moved, side), ec);
     if (ec) {
-      why = "moved the file to " + quoted(moved) + " but not its " + std::string(side) + " file: " + ec.message();
+      why = "moved the file to " + quoted(moved) + " but not its " + std::string(side) +
+            " file: " + ec.message();
       return {};
     }
   }
@@ -135,7 +137,8 @@ SqliteSettingsStore::~SqliteSettingsStore() {
   commit();
   if (db_ && dirty())
     log_->error("settings: the final commit to " + quoted(file_) + " failed; " +
-                std::to_string(dirty_.size() + (wipePending_ ? 1 : 0)) + " unsaved changes are lost");
+                std::to_string(dirty_.size() + (wipePending_ ? 1 : 0)) +
+                " unsaved changes are lost");
   closeDatabase();
 }
 
@@ -157,7 +160,8 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& w
     }
   }
 
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     why = describe(db_, rc);
     return OpenResult::Failed;
@@ -171,8 +175,9 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& w
   // here mean the existing table cannot be used as ours.
   auto failure = [&](int code, bool schemaStep) {
     why = describe(db_, code);
-    return isCorruptCode(code) || (schemaStep && (code & 0xff) == SQLITE_ERROR) ? OpenResult::Corrupt
-                                                                                : OpenResult::Failed;
+    return isCorruptCode(code) || (schemaStep && (code & 0xff) == SQLITE_ERROR)
+               ? OpenResult::Corrupt
+               : OpenResult::Failed;
   };
 
   // First column of the first row; returns SQLITE_ROW on success.
@@ -213,7 +218,8 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& w
 
   rc = firstText("PRAGMA journal_mode=WAL", text);
   if (rc != SQLITE_ROW) return failure(rc, false);
-  if (text != "wal") log_->error("settings: " + quoted(file_) + " stays in journal mode '" + text + "', not WAL");
+  if (text != "wal")
+    log_->error("settings: " + quoted(file_) + " stays in journal mode '" + text + "', not WAL");
   rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return failure(rc, false);
   if (!existing) {
@@ -226,8 +232,11 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& w
 
 bool SqliteSettingsStore::prepareStatements(std::string& why) {
   const std::pair<sqlite3_stmt**, const char*> statements[] = {
-      {&begin_, "BEGIN IMMEDIATE"}, {&commitTx_, "COMMIT"},          {&rollback_, "ROLLBACK"},
-      {&upsert_, kUpsert},          {&deleteRows_, "DELETE FROM settings"},
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commitTx_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
+      {&upsert_, kUpsert},
+      {&deleteRows_, "DELETE FROM settings"},
   };
   for (const auto& [stmt, sql] : statements) {
     const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -265,7 +274,8 @@ bool SqliteSettingsStore::loadRows(std::string& why, int& code) {
       const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
       if (valueType != SQLITE_INTEGER) {
         skip(key, "int entry holds a non-integer value");
-      } else if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+      } else if (v < std::numeric_limits<std::int32_t>::min() ||
+                 v > std::numeric_limits<std::int32_t>::max()) {
         skip(key, "int entry " + std::to_string(v) + " is outside the 32-bit range");
       } else {
         values_[std::move(key)] = Entry{static_cast<std::int32_t>(v)};
@@ -286,7 +296,8 @@ bool SqliteSettingsStore::loadRows(std::string& why, int& code) {
   if (code != SQLITE_DONE) why = describe(db_, code);
   sqlite3_finalize(stmt);
   if (skipped > kMaxRowLogLines)
-    log_->error("settings: skipped " + std::to_string(skipped) + " bad entries in " + quoted(file_) + " in all");
+    log_->error("settings: skipped " + std::to_string(skipped) + " bad entries in " +
+                quoted(file_) + " in all");
   return code == SQLITE_DONE;
 }
 
@@ -334,7 +345,9 @@ void SqliteSettingsStore::set(std::string_view key, Value value) {
   }
 }
 
-bool SqliteSettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SqliteSettingsStore::hasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void SqliteSettingsStore::deleteAll() {
   values_.clear();
@@ -360,7 +373,8 @@ void SqliteSettingsStore::commit() {
   lastCommit_ = lastNow_;
   std::string why;
   if (!writeDirty(why)) {
-    if (!failing_) log_->error("settings: commit to " + quoted(file_) + " failed (" + why + "); will retry");
+    if (!failing_)
+      log_->error("settings: commit to " + quoted(file_) + " failed (" + why + "); will retry");
     failing_ = true;
     return;
   }

@@ -2,7 +2,8 @@
 // Saved settings kept in memory and committed to a SQLite file in the data folder.
 //
 // File: <data dir>/settings.db, one table
-//   settings(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('int', 'float')), value NOT NULL)
+//   settings(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('int', 'float')), value NOT
+//   NULL)
 // so a save can be read and edited with the sqlite3 shell. WAL journal, synchronous=NORMAL: a
 // killed process loses at most the writes since its last commit and never leaves a torn file.
 //
@@ -42,12 +43,14 @@ struct sqlite3_stmt;
 namespace otlak {
 
 struct SqliteSettingsDef {
-  double commitInterval = 0.25;  // seconds; commitIfDue commits dirty keys at most this often (< 0 reads as 0)
+  double commitInterval =
+      0.25;  // seconds; commitIfDue commits dirty keys at most this often (< 0 reads as 0)
 };
 
 class SqliteSettingsStore : public SettingsStore {
  public:
-  static constexpr std::string_view kFileName = "settings.db";  // the file's name in the data folder
+  static constexpr std::string_view kFileName =
+      "settings.db";  // the file's name in the data folder
 
   // Opens (creating the file and its folder if needed) and reads every entry. `log` is not owned
   // and must outlive the store (or be replaced by setLog first). Never null; see the header note.
@@ -61,21 +64,25 @@ class SqliteSettingsStore : public SettingsStore {
   std::int32_t getInt(std::string_view key, std::int32_t def) const override;
   float getFloat(std::string_view key, float def) const override;
   void setInt(std::string_view key, std::int32_t value) override;
-  void setFloat(std::string_view key, float value) override;  // NaN cannot be stored: refused with an error
+  void setFloat(std::string_view key,
+                float value) override;  // NaN cannot be stored: refused with an error
   bool hasKey(std::string_view key) const override;
   void deleteAll() override;  // clears memory; the rows go at the next commit, later sets are kept
   std::map<std::string, Value, std::less<>> snapshot() const override;
 
   // ---- persistence ----
-  void commitIfDue(double now) override;  // commits when dirty and now - last commit >= commitInterval
-  void commit() override;                 // commits now if anything is dirty
+  void commitIfDue(
+      double now) override;  // commits when dirty and now - last commit >= commitInterval
+  void commit() override;    // commits now if anything is dirty
   bool persistent() const override { return db_ != nullptr; }  // false: memory only for this run
   std::string notice() const override;
 
   // ---- inspection ----
-  const std::filesystem::path& file() const { return file_; }  // the path given to open()
+  const std::filesystem::path& file() const { return file_; }     // the path given to open()
   bool dirty() const { return wipePending_ || !dirty_.empty(); }  // something not yet on disk
-  void setLog(Log& log) { log_ = &log; }  // redirect later log lines (e.g. to the engine's log); not owned
+  void setLog(Log& log) {
+    log_ = &log;
+  }  // redirect later log lines (e.g. to the engine's log); not owned
 
  private:
   struct Entry {
@@ -89,7 +96,8 @@ class SqliteSettingsStore : public SettingsStore {
   SqliteSettingsStore(std::filesystem::path file, Log& log, SqliteSettingsDef def);
   OpenResult openDatabase(std::string& why);  // open, configure, check the schema, load rows
   void closeDatabase();
-  std::filesystem::path moveAside(std::string& why);  // to the first free .corrupt-<N> with its -wal/-shm; empty on failure
+  std::filesystem::path moveAside(
+      std::string& why);  // to the first free .corrupt-<N> with its -wal/-shm; empty on failure
   bool prepareStatements(std::string& why);
   bool loadRows(std::string& why, int& code);
   void set(std::string_view key, Value value);
@@ -104,7 +112,7 @@ class SqliteSettingsStore : public SettingsStore {
   std::optional<double> lastCommit_;      // clock of the last commit (or of the first due check)
   std::optional<double> lastNow_;         // the latest clock seen by commitIfDue
   bool failing_ = false;                  // the last commit failed (log once per run of failures)
-  bool rowsLoaded_ = false;               // every row of the file was read (kept if it cannot be written)
+  bool rowsLoaded_ = false;  // every row of the file was read (kept if it cannot be written)
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

@@ -6,10 +6,12 @@
 
 namespace otlak {
 
-void Scheduler::invoke(Behaviour& target, std::string_view method, double due, float interval, bool repeating) {
+void Scheduler::invoke(Behaviour& target, std::string_view method, double due, float interval,
+                       bool repeating) {
   const TypeInfo* type = target.type();
   if (!type || !type->method(method)) {
-    engine_->reportError(&target, "invoke", "no method named \"" + std::string(method) + "\" is registered");
+    engine_->reportError(&target, "invoke",
+                         "no method named \"" + std::string(method) + "\" is registered");
     return;
   }
   Entry e;
@@ -25,7 +27,8 @@ void Scheduler::invoke(Behaviour& target, std::string_view method, double due, f
 
 void Scheduler::cancelInvoke(const Behaviour& target, std::string_view method) {
   for (Entry& e : entries_)
-    if (e.target == &target && !e.isRoutine && (method.empty() || e.method == method)) e.target = nullptr;
+    if (e.target == &target && !e.isRoutine && (method.empty() || e.method == method))
+      e.target = nullptr;
   if (!running_) std::erase_if(entries_, [](const Entry& e) { return !e.target; });
 }
 
@@ -37,7 +40,8 @@ bool Scheduler::isInvoking(const Behaviour& target, std::string_view method) con
 
 std::uint64_t Scheduler::startRoutine(Behaviour& owner, Routine routine) {
   if (!owner.gameObject().activeInHierarchy()) {
-    engine_->reportError(&owner, "startRoutine", "cannot start a routine on an object that is switched off");
+    engine_->reportError(&owner, "startRoutine",
+                         "cannot start a routine on an object that is switched off");
     return 0;
   }
   Entry e;
@@ -112,8 +116,10 @@ bool Scheduler::advance(Entry& e, double now) {
     std::optional<float> again;
     engine_->guard(e.target, "routine", [&] {
       threw = true;
-      if (op.kind == Routine::Op::Step) op.step();
-      else again = op.repeat();
+      if (op.kind == Routine::Op::Step)
+        op.step();
+      else
+        again = op.repeat();
       threw = false;
     });
     if (threw || executingStopped_) {

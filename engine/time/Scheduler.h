@@ -18,7 +18,8 @@ class Scheduler {
  public:
   explicit Scheduler(Engine& engine) : engine_(&engine) {}
 
-  void invoke(Behaviour& target, std::string_view method, double due, float interval, bool repeating);
+  void invoke(Behaviour& target, std::string_view method, double due, float interval,
+              bool repeating);
   void cancelInvoke(const Behaviour& target, std::string_view method);  // "" = all of target
   bool isInvoking(const Behaviour& target, std::string_view method) const;
 

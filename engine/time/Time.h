@@ -16,7 +16,8 @@ class Time {
   long long frameCount() const { return frameCount_; }   // frames begun so far
   bool inFixedStep() const { return inFixedStep_; }
 
-  static constexpr float kMaxFrame = 1.0f / 3.0f;  // longest frame of game time; slow frames are cut
+  static constexpr float kMaxFrame =
+      1.0f / 3.0f;  // longest frame of game time; slow frames are cut
 
  private:
   friend class Engine;

@@ -20,8 +20,9 @@ void Button::click() {
   Component* c = target->getComponent(onClick.component);
   const auto* fn = c && c->type() ? c->type()->method(onClick.method) : nullptr;
   if (!fn) {
-    log().error(what + target->path() + (c ? " has no method \"" + onClick.method + "\" on " + onClick.component
-                                           : " has no component " + onClick.component));
+    log().error(what + target->path() +
+                (c ? " has no method \"" + onClick.method + "\" on " + onClick.component
+                   : " has no component " + onClick.component));
     return;
   }
   engine().guard(c, "button click \"" + onClick.method + "\"", [&] { (*fn)(*c); });

@@ -8,7 +8,8 @@ namespace otlak {
 void FieldCodec<ButtonBinding>::read(ButtonBinding& v, const nlohmann::json& j, FieldContext& ctx) {
   v = ButtonBinding{};
   if (j.is_null()) return;  // no click
-  if (!j.is_object()) ctx.fail("expected {\"target\", \"component\", \"method\"}, found " + jsonTypeName(j));
+  if (!j.is_object())
+    ctx.fail("expected {\"target\", \"component\", \"method\"}, found " + jsonTypeName(j));
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "target" && it.key() != "component" && it.key() != "method") {
       FieldScope s(ctx, it.key());
@@ -36,7 +37,9 @@ void FieldCodec<ButtonBinding>::read(ButtonBinding& v, const nlohmann::json& j, 
 
 nlohmann::json FieldCodec<ButtonBinding>::write(const ButtonBinding& v) {
   if (!v.bound()) return nullptr;
-  return {{"target", FieldCodec<Ref<GameObject>>::write(v.target)}, {"component", v.component}, {"method", v.method}};
+  return {{"target", FieldCodec<Ref<GameObject>>::write(v.target)},
+          {"component", v.component},
+          {"method", v.method}};
 }
 
 }  // namespace otlak

@@ -13,7 +13,8 @@
 namespace otlak {
 
 bool Canvas::landscapeLayout(const Screen& screen) const {
-  return screen.width > screen.height && landscapeReferenceResolution.x > 0.0f && landscapeReferenceResolution.y > 0.0f;
+  return screen.width > screen.height && landscapeReferenceResolution.x > 0.0f &&
+         landscapeReferenceResolution.y > 0.0f;
 }
 
 float Canvas::scaleFactor(const Screen& screen) const {
@@ -53,17 +54,20 @@ std::vector<Canvas*> Canvas::canvasesInDrawOrder(Scene& scene) {
   std::vector<Canvas*> out;
   for (Canvas* c : scene.findObjectsOfType<Canvas>())
     if (c->enabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   return out;
 }
 
 namespace {
 void collectWidgets(const GameObject& obj, const Canvas& canvas, std::vector<Widget*>& out) {
   if (!obj.activeInHierarchy() || obj.isDestroyed()) return;
-  if (&obj != &canvas.gameObject() && obj.getComponent<Canvas>()) return;  // a nested canvas draws itself
+  if (&obj != &canvas.gameObject() && obj.getComponent<Canvas>())
+    return;  // a nested canvas draws itself
   for (const auto& c : obj.components())
     if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->enabled()) out.push_back(w);
-  for (const Transform* child : obj.transform().children()) collectWidgets(child->gameObject(), canvas, out);
+  for (const Transform* child : obj.transform().children())
+    collectWidgets(child->gameObject(), canvas, out);
 }
 }  // namespace
 
@@ -79,7 +83,9 @@ Button* Canvas::buttonAt(Scene& scene, Vec2 screenPoint) {
   Button* top = nullptr;
   for (Canvas* c : canvasesInDrawOrder(scene))
     for (Widget* w : c->widgetsInDrawOrder())
-      if (auto* b = dynamic_cast<Button*>(w); b && c->rectOf(b->gameObject(), screen).contains(screenPoint)) top = b;
+      if (auto* b = dynamic_cast<Button*>(w);
+          b && c->rectOf(b->gameObject(), screen).contains(screenPoint))
+        top = b;
   return top;
 }
 

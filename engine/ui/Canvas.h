@@ -35,9 +35,9 @@ class Canvas : public Component {
   float landscapeMatch = 1.0f;
 
   // ---- layout ----
-  float scaleFactor(const Screen& screen) const;  // screen pixels per canvas unit
+  float scaleFactor(const Screen& screen) const;     // screen pixels per canvas unit
   bool landscapeLayout(const Screen& screen) const;  // wider than tall, with a landscape reference
-  Rect pixelRect(const Screen& screen) const;     // the canvas's area in pixels (the safe area)
+  Rect pixelRect(const Screen& screen) const;        // the canvas's area in pixels (the safe area)
   // An object's rectangle in screen pixels (origin bottom-left); the object must be at or below
   // this canvas's object, otherwise the canvas's own rectangle.
   Rect rectOf(const GameObject& object, const Screen& screen) const;

@@ -27,7 +27,8 @@ void Gui::setTextMeasure(TextMeasure measure) {
     return;
   }
   measure_ = [](std::string_view text, int fontSize) {
-    return Vec2(0.5f * static_cast<float>(fontSize) * static_cast<float>(codepoints(text)), lineHeight(fontSize));
+    return Vec2(0.5f * static_cast<float>(fontSize) * static_cast<float>(codepoints(text)),
+                lineHeight(fontSize));
   };
 }
 
@@ -48,7 +49,8 @@ void Gui::beginPass() {
   stack_.clear();
   Group root;
   root.kind = Group::Kind::Root;
-  root.rect = Rect{0.0f, 0.0f, static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
+  root.rect =
+      Rect{0.0f, 0.0f, static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
   root.cursor = 0.0f;
   stack_.push_back(root);
 }
@@ -57,8 +59,10 @@ void Gui::endPass() {
   bool open = false;
   while (stack_.size() > 1) {
     open = true;
-    if (top().kind == Group::Kind::Row) closeRow();
-    else stack_.pop_back();
+    if (top().kind == Group::Kind::Row)
+      closeRow();
+    else
+      stack_.pop_back();
   }
   if (open) misuse("an area or horizontal row was still open at the end of the pass");
   published_ = std::move(recording_);

@@ -57,8 +57,9 @@ class Gui {
   // ---- results ----
   const std::vector<GuiElement>& elements() const { return published_; }  // the last finished pass
   std::vector<const GuiElement*> labels() const;                          // its labels, in order
-  static float lineHeight(int fontSize);  // pixels
-  void setTextMeasure(TextMeasure measure);  // the renderer's font metrics; null restores the default
+  static float lineHeight(int fontSize);                                  // pixels
+  void setTextMeasure(
+      TextMeasure measure);  // the renderer's font metrics; null restores the default
   const Screen& screen() const { return screen_; }
 
   // ---- widget input (frame step 2) ----

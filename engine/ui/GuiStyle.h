@@ -6,7 +6,7 @@
 namespace otlak {
 
 struct GuiStyle {
-  int fontSize = 0;                     // pixels; 0 = Gui::kDefaultFontSize
+  int fontSize = 0;                    // pixels; 0 = Gui::kDefaultFontSize
   Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};  // RGBA 0..1
 };
 

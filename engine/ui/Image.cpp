@@ -1,5 +1,3 @@
 #include "engine/ui/Image.h"
 
-namespace otlak {
-
-}  // namespace otlak
+namespace otlak {}  // namespace otlak

@@ -16,8 +16,11 @@ struct Rect {
   Vec2 min() const { return {x, y}; }
   Vec2 max() const { return {x + width, y + height}; }
   Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-  // Edges included on the low side, excluded on the high side, so neighbours never both claim a point.
-  bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  // Edges included on the low side, excluded on the high side, so neighbours never both claim a
+  // point.
+  bool contains(Vec2 p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -13,8 +13,8 @@ class Engine;
 class WidgetInput {
  public:
   explicit WidgetInput(Engine& engine) : engine_(&engine) {}
-  void update();                       // once per frame
-  Button* pressedButton() const;       // the button the current press started on, or null
+  void update();                  // once per frame
+  Button* pressedButton() const;  // the button the current press started on, or null
 
  private:
   Engine* engine_;

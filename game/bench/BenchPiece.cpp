@@ -18,7 +18,8 @@ void BenchPiece::onEnable() {
                      rnd.range(impulseMin.z, impulseMax.z));
   delay_ = rnd.range(minDelay, maxDelay);
   auto* body = gameObject().getComponent<otlak::Rigidbody>();
-  if (!body) throw std::runtime_error("the bench piece " + gameObject().path() + " has no Rigidbody");
+  if (!body)
+    throw std::runtime_error("the bench piece " + gameObject().path() + " has no Rigidbody");
   body->addForce(impulse * impulseScale, otlak::ForceMode::Impulse);
 }
 
@@ -28,7 +29,9 @@ void BenchPiece::update() {
   timer_ += deltaTime();
   if (timer_ <= delay_) return;
   BurstBench* bench = bench_.get();
-  if (!bench) throw std::runtime_error("the bench piece " + gameObject().path() + " was not spawned by a BurstBench");
+  if (!bench)
+    throw std::runtime_error("the bench piece " + gameObject().path() +
+                             " was not spawned by a BurstBench");
   const Vec3& farmer = bench->farmerPosition();
   const Vec3 aim = farmer + Vec3(0.0f, homingHeight, 0.0f);
   otlak::Transform& t = transform();

@@ -13,16 +13,16 @@ class BurstBench;
 class BenchPiece : public otlak::Behaviour {
  public:
   // ---- level-editable ----
-  float minScale = 0.5f;        // uniform scale drawn in [minScale, maxScale]
+  float minScale = 0.5f;  // uniform scale drawn in [minScale, maxScale]
   float maxScale = 1.5f;
   otlak::Vec3 impulseMin{-1.4f, 0.5f, -1.4f};  // impulse drawn per axis in [min, max], then scaled
   otlak::Vec3 impulseMax{1.4f, 1.8f, 1.4f};
-  float impulseScale = 30.0f;   // N s per unit drawn
-  float minDelay = 0.6f;        // seconds before homing, drawn in [minDelay, maxDelay]
+  float impulseScale = 30.0f;  // N s per unit drawn
+  float minDelay = 0.6f;       // seconds before homing, drawn in [minDelay, maxDelay]
   float maxDelay = 1.0f;
-  float homingHeight = 8.0f;    // aims this far above the farmer
-  float homingRate = 10.0f;     // fraction of the way per second (clamped to 1 per frame)
-  float returnDistance = 10.0f; // back to the pool closer than this to the farmer
+  float homingHeight = 8.0f;     // aims this far above the farmer
+  float homingRate = 10.0f;      // fraction of the way per second (clamped to 1 per frame)
+  float returnDistance = 10.0f;  // back to the pool closer than this to the farmer
 
   // ---- hooks ----
   void onEnable() override;   // draws scale, impulse and delay; launches (needs a Rigidbody)

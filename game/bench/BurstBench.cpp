@@ -12,8 +12,9 @@ using otlak::GameObject;
 using otlak::Vec3;
 
 void BurstBench::awake() {
-  if (areas > 0 && !areaTemplate) throw std::runtime_error("BurstBench: \"areas\" is " + std::to_string(areas) +
-                                                           " but there is no \"areaTemplate\"");
+  if (areas > 0 && !areaTemplate)
+    throw std::runtime_error("BurstBench: \"areas\" is " + std::to_string(areas) +
+                             " but there is no \"areaTemplate\"");
   otlak::Random& rnd = random();
   for (int i = 0; i < areas; ++i) {
     const float x = rnd.range(-areaRange, areaRange);
@@ -21,14 +22,17 @@ void BurstBench::awake() {
     GameObject& a = scene().instantiate(areaTemplate, Vec3(x, 0.0f, z), otlak::kIdentityRotation);
     a.setName("area_" + std::to_string(i));
     auto* counter = a.getComponent<BenchArea>();
-    if (!counter) throw std::runtime_error("BurstBench: the area template " + areaTemplate.name + " has no BenchArea");
+    if (!counter)
+      throw std::runtime_error("BurstBench: the area template " + areaTemplate.name +
+                               " has no BenchArea");
     areaList_.emplace_back(counter);
   }
 }
 
 void BurstBench::start() {
   if (perBurst <= 0 || pieceCount() == 0) return;  // nothing to spawn: the idle scenario
-  if (!(interval > 0.0f)) throw std::runtime_error("BurstBench: \"interval\" must be above 0 seconds");
+  if (!(interval > 0.0f))
+    throw std::runtime_error("BurstBench: \"interval\" must be above 0 seconds");
   invokeRepeating("burst", interval, interval);
 }
 

@@ -18,14 +18,14 @@ class BenchArea;
 class BurstBench : public otlak::Behaviour {
  public:
   // ---- level-editable ----
-  otlak::Ref<KobbelPool> pool;             // the pool the pieces come from
-  std::string item = "BenchPiece";         // the pool item spawned
-  otlak::ObjectRef farmer;                 // what the pieces home on
-  otlak::TemplateRef areaTemplate;         // a trigger area with a BenchArea
-  int areas = 0;                           // trigger areas placed at awake
-  float areaRange = 40.0f;                 // areas at x, z uniform in [-areaRange, areaRange], y 0
-  float interval = 0.1f;                   // seconds of game time between bursts
-  int perBurst = 8;                        // pieces per burst
+  otlak::Ref<KobbelPool> pool;      // the pool the pieces come from
+  std::string item = "BenchPiece";  // the pool item spawned
+  otlak::ObjectRef farmer;          // what the pieces home on
+  otlak::TemplateRef areaTemplate;  // a trigger area with a BenchArea
+  int areas = 0;                    // trigger areas placed at awake
+  float areaRange = 40.0f;          // areas at x, z uniform in [-areaRange, areaRange], y 0
+  float interval = 0.1f;            // seconds of game time between bursts
+  int perBurst = 8;                 // pieces per burst
   otlak::Vec3 spawnPoint{0.0f, 5.0f, 0.0f};  // world position every piece starts at
 
   // ---- hooks ----
@@ -39,14 +39,14 @@ class BurstBench : public otlak::Behaviour {
   otlak::Vec3 farmerPosition() const;  // world; throws when the level has no farmer
 
   // ---- counts (read after the run) ----
-  int pieceCount() const;           // members of the item in the pool
+  int pieceCount() const;  // members of the item in the pool
   int areaCount() const { return static_cast<int>(areaList_.size()); }
   long long spawns() const { return spawns_; }
   long long returns() const { return returns_; }
   long long spawnFailures() const { return spawnFail_; }
   long long maxActive() const { return maxActive_; }  // most pieces out at once
-  long long areaEntered() const;    // Enter events summed over the areas
-  long long areaExited() const;     // Exit events summed over the areas
+  long long areaEntered() const;                      // Enter events summed over the areas
+  long long areaExited() const;                       // Exit events summed over the areas
 
  private:
   std::vector<otlak::Ref<BenchArea>> areaList_;

@@ -28,7 +28,8 @@ void MilkBottleScript::start() {
 void MilkBottleScript::update() {
   otlak::Animator* a = anim.get();
   if (!a || !cocuk) return;  // start reported what is missing
-  if (a->currentStateName() == "Scene" && a->normalizedTime() > kReleaseTime) a->setBool("bit", true);
+  if (a->currentStateName() == "Scene" && a->normalizedTime() > kReleaseTime)
+    a->setBool("bit", true);
   if (a->currentStateName() != "New State") return;
   // The destination is chosen anew each frame, so a bottle in flight follows a change of zone.
   if (PlayerController::hangiFeed != 5) {

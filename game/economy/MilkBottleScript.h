@@ -15,10 +15,10 @@ class Animator;
 class MilkBottleScript : public otlak::Behaviour {
  public:
   // ---- fields, in declaration order (all taken on the first frame) ----
-  otlak::Ref<otlak::Animator> anim;                // the animator of child 0
-  otlak::ObjectRef cocuk;                          // child 0: the part that moves
-  otlak::ObjectRef farmer;                         // "/farmer"
-  otlak::ObjectRef araba;                          // "/sellcar"
+  otlak::Ref<otlak::Animator> anim;                  // the animator of child 0
+  otlak::ObjectRef cocuk;                            // child 0: the part that moves
+  otlak::ObjectRef farmer;                           // "/farmer"
+  otlak::ObjectRef araba;                            // "/sellcar"
   otlak::Quat baslangicR{otlak::kIdentityRotation};  // child 0's local rotation on the first frame
 
   // ---- tuning (fixed) ----

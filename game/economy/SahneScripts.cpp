@@ -39,7 +39,8 @@ constexpr int kTroughStages = 4;   // "pengu" troughs
 template <class C>
 C& componentOf(GameObject& obj, const char* field, const char* type) {
   C* c = obj.getComponent<C>();
-  if (!c) throw std::runtime_error(std::string("\"") + field + "\" (" + obj.path() + ") has no " + type);
+  if (!c)
+    throw std::runtime_error(std::string("\"") + field + "\" (" + obj.path() + ") has no " + type);
   return *c;
 }
 
@@ -110,17 +111,25 @@ struct SahneScripts::Pen {
 SahneScripts::Pen SahneScripts::pen(int n) {
   switch (n) {
     case 1:
-      return Pen{GameData::Hayvan1, GameData::Sut1, hayvan1bitti, feedoran1, "feedoran1", feedtext, "feedtext",
-                 milkbox1, "milkbox1", arkaSepet1, "arkaSepet1", sepet1, "sepet1", hayvan1, "hayvan1", inek1, "inek1"};
+      return Pen{
+          GameData::Hayvan1, GameData::Sut1, hayvan1bitti, feedoran1,  "feedoran1",  feedtext,
+          "feedtext",        milkbox1,       "milkbox1",   arkaSepet1, "arkaSepet1", sepet1,
+          "sepet1",          hayvan1,        "hayvan1",    inek1,      "inek1"};
     case 2:
-      return Pen{GameData::Hayvan2, GameData::Sut2, hayvan2bitti, feedoran2, "feedoran2", feedtext2, "feedtext2",
-                 milkbox2, "milkbox2", arkaSepet2, "arkaSepet2", sepet2, "sepet2", hayvan2, "hayvan2", inek2, "inek2"};
+      return Pen{
+          GameData::Hayvan2, GameData::Sut2, hayvan2bitti, feedoran2,  "feedoran2",  feedtext2,
+          "feedtext2",       milkbox2,       "milkbox2",   arkaSepet2, "arkaSepet2", sepet2,
+          "sepet2",          hayvan2,        "hayvan2",    inek2,      "inek2"};
     case 3:
-      return Pen{GameData::Hayvan3, GameData::Sut3, hayvan3bitti, feedoran3, "feedoran3", feedtext3, "feedtext3",
-                 milkbox3, "milkbox3", arkaSepet3, "arkaSepet3", sepet3, "sepet3", hayvan3, "hayvan3", inek3, "inek3"};
+      return Pen{
+          GameData::Hayvan3, GameData::Sut3, hayvan3bitti, feedoran3,  "feedoran3",  feedtext3,
+          "feedtext3",       milkbox3,       "milkbox3",   arkaSepet3, "arkaSepet3", sepet3,
+          "sepet3",          hayvan3,        "hayvan3",    inek3,      "inek3"};
     default:
-      return Pen{GameData::Hayvan4, GameData::Sut4, hayvan4bitti, feedoran4, "feedoran4", feedtext4, "feedtext4",
-                 milkbox4, "milkbox4", arkaSepet4, "arkaSepet4", sepet4, "sepet4", hayvan4, "hayvan4", inek4, "inek4"};
+      return Pen{
+          GameData::Hayvan4, GameData::Sut4, hayvan4bitti, feedoran4,  "feedoran4",  feedtext4,
+          "feedtext4",       milkbox4,       "milkbox4",   arkaSepet4, "arkaSepet4", sepet4,
+          "sepet4",          hayvan4,        "hayvan4",    inek4,      "inek4"};
   }
 }
 
@@ -133,7 +142,8 @@ void SahneScripts::update() {
   const std::string cap = std::to_string(gerekliYem);
 
   // 1, 2: tasks, sold milk
-  required(*this, mecvutTaskSayisiText, "mecvutTaskSayisiText").text = std::to_string(GameData::Mevcuttasksayisi);
+  required(*this, mecvutTaskSayisiText, "mecvutTaskSayisiText").text =
+      std::to_string(GameData::Mevcuttasksayisi);
   required(*this, sellText, "sellText").text = std::to_string(GameData::Satilansut) + "/100";
   required(*this, slider, "slider").value = static_cast<float>(GameData::Satilansut);
 
@@ -153,8 +163,10 @@ void SahneScripts::update() {
   }
 
   // 5: upgrade buttons mirror the handlers' own test
-  required(*this, cantaUpgradeButton, "cantaUpgradeButton").interactable = GameData::Money >= GameData::Cantafiyat;
-  required(*this, tirpanUpgradeButton, "tirpanUpgradeButton").interactable = GameData::Money >= GameData::Tirpanfiyat;
+  required(*this, cantaUpgradeButton, "cantaUpgradeButton").interactable =
+      GameData::Money >= GameData::Cantafiyat;
+  required(*this, tirpanUpgradeButton, "tirpanUpgradeButton").interactable =
+      GameData::Money >= GameData::Tirpanfiyat;
 
   // 6: bag-full clamp
   otlak::Text& kup = required(*this, kupText, "kupText");
@@ -172,7 +184,9 @@ void SahneScripts::update() {
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     const int feed = p.feed;
-    if (feed >= 1) required(*this, p.progress, p.progressName).text = std::to_string(gerekliYem - feed) + "/" + cap;
+    if (feed >= 1)
+      required(*this, p.progress, p.progressName).text =
+          std::to_string(gerekliYem - feed) + "/" + cap;
   }
 
   // 9: pen done (switched on only)
@@ -188,8 +202,10 @@ void SahneScripts::update() {
   // 10: prices and levels
   required(*this, cantaFiyatText, "cantaFiyatText").text = std::to_string(GameData::Cantafiyat);
   required(*this, tirpanFiyatText, "tirpanFiyatText").text = std::to_string(GameData::Tirpanfiyat);
-  required(*this, cantaLimitText, "cantaLimitText").text = "Capacity " + std::to_string(GameData::Cantalimit);
-  required(*this, tirpanPowerText, "tirpanPowerText").text = "Power " + std::to_string(GameData::Tirpanpower);
+  required(*this, cantaLimitText, "cantaLimitText").text =
+      "Capacity " + std::to_string(GameData::Cantalimit);
+  required(*this, tirpanPowerText, "tirpanPowerText").text =
+      "Power " + std::to_string(GameData::Tirpanpower);
 
   // 11: done colour
   for (int n = 1; n <= 4; ++n) {
@@ -205,18 +221,21 @@ void SahneScripts::update() {
   }
 
   // 13, 14: bag and money texts
-  kup.text = std::to_string(truncated(GameData::Otsayisi)) + " / " + std::to_string(GameData::Cantalimit);
+  kup.text =
+      std::to_string(truncated(GameData::Otsayisi)) + " / " + std::to_string(GameData::Cantalimit);
   required(*this, moneyText, "moneyText").text = std::to_string(GameData::Money);
 
   // 15: the bag's shape shows last frame's fill
   GameObject& bag = required(*this, canta, "canta");
-  componentOf<otlak::MeshRenderer>(bag, "canta", "MeshRenderer").setBlendShapeWeight(0, cantasayisi);
+  componentOf<otlak::MeshRenderer>(bag, "canta", "MeshRenderer")
+      .setBlendShapeWeight(0, cantasayisi);
   cantasayisi = GameData::Otsayisi * 100.0f / static_cast<float>(GameData::Cantalimit);
 
   // 16: animal shapes follow the feed still needed
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
-    componentOf<otlak::MeshRenderer>(required(*this, p.animal, p.animalName), p.animalName, "MeshRenderer")
+    componentOf<otlak::MeshRenderer>(required(*this, p.animal, p.animalName), p.animalName,
+                                     "MeshRenderer")
         .setBlendShapeWeight(0, static_cast<float>(p.feed));
   }
 
@@ -225,7 +244,8 @@ void SahneScripts::update() {
   if (style == "cow") {
     for (int n = 1; n <= 4; ++n) {
       Pen p = pen(n);
-      componentOf<otlak::MeshRenderer>(required(*this, p.trough, p.troughName), p.troughName, "MeshRenderer")
+      componentOf<otlak::MeshRenderer>(required(*this, p.trough, p.troughName), p.troughName,
+                                       "MeshRenderer")
           .setBlendShapeWeight(0, static_cast<float>(satSub(gerekliYem, p.feed)));
     }
   }
@@ -235,10 +255,14 @@ void SahneScripts::update() {
       GameObject& trough = required(*this, p.trough, p.troughName);
       const int feed = p.feed;
       int stage = -1;
-      if (feed >= 51 && feed <= 75) stage = 3;
-      else if (feed >= 26 && feed <= 50) stage = 2;
-      else if (feed >= 1 && feed <= 25) stage = 1;
-      else if (feed <= 0) stage = 0;
+      if (feed >= 51 && feed <= 75)
+        stage = 3;
+      else if (feed >= 26 && feed <= 50)
+        stage = 2;
+      else if (feed >= 1 && feed <= 25)
+        stage = 1;
+      else if (feed <= 0)
+        stage = 0;
       if (stage >= 0) childOf(trough, stage, kTroughStages, p.troughName).setActive(true);
     }
   }
@@ -247,7 +271,8 @@ void SahneScripts::update() {
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     if (p.feed < gerekliYem)
-      componentOf<otlak::Animator>(required(*this, p.eater, p.eaterName), p.eaterName, "Animator").setBool("otye", true);
+      componentOf<otlak::Animator>(required(*this, p.eater, p.eaterName), p.eaterName, "Animator")
+          .setBool("otye", true);
   }
 }
 
@@ -294,4 +319,6 @@ void SahneScripts::taskPageKapat() {
   required(*this, taskPageArka, "taskPageArka").setActive(false);
 }
 
-void SahneScripts::taskPageArkaAc() { required(*this, taskPageArka, "taskPageArka").setActive(true); }
+void SahneScripts::taskPageArkaAc() {
+  required(*this, taskPageArka, "taskPageArka").setActive(true);
+}

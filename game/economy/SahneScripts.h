@@ -20,50 +20,50 @@ class SahneScripts : public otlak::Behaviour {
   using TextRef = otlak::Ref<otlak::Text>;
 
   // ---- fields, in declaration order (editor: references set in level data) ----
-  TextRef kupText;                   // editor: bag contents " / " capacity; red when full
-  TextRef moneyText;                 // editor: money
-  TextRef sutText;                   // editor: milk carried
-  TextRef feedoran1;                 // editor: pen 1 progress (feed given, later milk waiting)
-  TextRef feedoran2;                 // editor: pen 2 progress
-  TextRef feedoran3;                 // editor: pen 3 progress
-  TextRef feedoran4;                 // editor: pen 4 progress
-  TextRef feedtext;                  // editor: pen 1 caption, "COLLECT" once fed
-  TextRef feedtext2;                 // editor: pen 2 caption
-  TextRef feedtext3;                 // editor: pen 3 caption
-  TextRef feedtext4;                 // editor: pen 4 caption
-  TextRef sellText;                  // editor: milk sold in this level, "/100"
-  otlak::ObjectRef canta;            // editor: the bag model (blend shape 0 = fill)
-  otlak::ObjectRef hayvan1;          // editor: animal 1; its name ("cow"/"pengu") picks the trough style
-  otlak::ObjectRef hayvan2;          // editor: animal 2
-  otlak::ObjectRef hayvan3;          // editor: animal 3
-  otlak::ObjectRef hayvan4;          // editor: animal 4
-  otlak::ObjectRef sepet1;           // editor: feed trough 1
-  otlak::ObjectRef sepet2;           // editor: feed trough 2
-  otlak::ObjectRef sepet3;           // editor: feed trough 3
-  otlak::ObjectRef sepet4;           // editor: feed trough 4
-  otlak::ObjectRef milkbox1;         // editor: milk box 1, switched on once pen 1 is fed
-  otlak::ObjectRef milkbox2;         // editor: milk box 2
-  otlak::ObjectRef milkbox3;         // editor: milk box 3
-  otlak::ObjectRef milkbox4;         // editor: milk box 4
-  otlak::ObjectRef inek1;            // editor: pen 1's eater (animation bool "otye")
-  otlak::ObjectRef inek2;            // editor: pen 2's eater
-  otlak::ObjectRef inek3;            // editor: pen 3's eater
-  otlak::ObjectRef inek4;            // editor: pen 4's eater
-  float cantasayisi = 0.0f;          // bag fill in percent, recomputed every frame
+  TextRef kupText;            // editor: bag contents " / " capacity; red when full
+  TextRef moneyText;          // editor: money
+  TextRef sutText;            // editor: milk carried
+  TextRef feedoran1;          // editor: pen 1 progress (feed given, later milk waiting)
+  TextRef feedoran2;          // editor: pen 2 progress
+  TextRef feedoran3;          // editor: pen 3 progress
+  TextRef feedoran4;          // editor: pen 4 progress
+  TextRef feedtext;           // editor: pen 1 caption, "COLLECT" once fed
+  TextRef feedtext2;          // editor: pen 2 caption
+  TextRef feedtext3;          // editor: pen 3 caption
+  TextRef feedtext4;          // editor: pen 4 caption
+  TextRef sellText;           // editor: milk sold in this level, "/100"
+  otlak::ObjectRef canta;     // editor: the bag model (blend shape 0 = fill)
+  otlak::ObjectRef hayvan1;   // editor: animal 1; its name ("cow"/"pengu") picks the trough style
+  otlak::ObjectRef hayvan2;   // editor: animal 2
+  otlak::ObjectRef hayvan3;   // editor: animal 3
+  otlak::ObjectRef hayvan4;   // editor: animal 4
+  otlak::ObjectRef sepet1;    // editor: feed trough 1
+  otlak::ObjectRef sepet2;    // editor: feed trough 2
+  otlak::ObjectRef sepet3;    // editor: feed trough 3
+  otlak::ObjectRef sepet4;    // editor: feed trough 4
+  otlak::ObjectRef milkbox1;  // editor: milk box 1, switched on once pen 1 is fed
+  otlak::ObjectRef milkbox2;  // editor: milk box 2
+  otlak::ObjectRef milkbox3;  // editor: milk box 3
+  otlak::ObjectRef milkbox4;  // editor: milk box 4
+  otlak::ObjectRef inek1;     // editor: pen 1's eater (animation bool "otye")
+  otlak::ObjectRef inek2;     // editor: pen 2's eater
+  otlak::ObjectRef inek3;     // editor: pen 3's eater
+  otlak::ObjectRef inek4;     // editor: pen 4's eater
+  float cantasayisi = 0.0f;   // bag fill in percent, recomputed every frame
   otlak::Ref<otlak::Button> cantaUpgradeButton;   // editor: calls cantaUpgrade
   otlak::Ref<otlak::Button> tirpanUpgradeButton;  // editor: calls tirpanUpgrade
-  TextRef cantaFiyatText;            // editor: price of the next bag upgrade
-  TextRef cantaLimitText;            // editor: "Capacity N"
-  TextRef tirpanFiyatText;           // editor: price of the next scythe upgrade
-  TextRef tirpanPowerText;           // editor: "Power N"
-  bool hayvan1bitti = false;         // latch: pen 1 fed since the level was loaded (enables milk)
-  bool hayvan2bitti = false;         // latch: pen 2
-  bool hayvan3bitti = false;         // latch: pen 3
-  bool hayvan4bitti = false;         // latch: pen 4
-  otlak::ObjectRef arkaSepet1;       // editor: milk basket 1, nine bottle children (one per ten milk)
-  otlak::ObjectRef arkaSepet2;       // editor: milk basket 2
-  otlak::ObjectRef arkaSepet3;       // editor: milk basket 3
-  otlak::ObjectRef arkaSepet4;       // editor: milk basket 4
+  TextRef cantaFiyatText;                         // editor: price of the next bag upgrade
+  TextRef cantaLimitText;                         // editor: "Capacity N"
+  TextRef tirpanFiyatText;                        // editor: price of the next scythe upgrade
+  TextRef tirpanPowerText;                        // editor: "Power N"
+  bool hayvan1bitti = false;    // latch: pen 1 fed since the level was loaded (enables milk)
+  bool hayvan2bitti = false;    // latch: pen 2
+  bool hayvan3bitti = false;    // latch: pen 3
+  bool hayvan4bitti = false;    // latch: pen 4
+  otlak::ObjectRef arkaSepet1;  // editor: milk basket 1, nine bottle children (one per ten milk)
+  otlak::ObjectRef arkaSepet2;  // editor: milk basket 2
+  otlak::ObjectRef arkaSepet3;  // editor: milk basket 3
+  otlak::ObjectRef arkaSepet4;  // editor: milk basket 4
   otlak::Ref<otlak::Slider> slider;  // editor: sold-milk bar (range 0..100)
   TextRef mecvutTaskSayisiText;      // editor: tasks with an unclaimed reward
   otlak::ObjectRef taskPage;         // editor: the task page
@@ -71,8 +71,9 @@ class SahneScripts : public otlak::Behaviour {
   otlak::ObjectRef taskPageArka;     // editor: the task page's backdrop
 
   // ---- shared statics (one copy for the whole game) ----
-  static inline std::int32_t gerekliYem = 100;  // feed an animal needs, and the most milk a pen holds
-  static inline bool taskPageAcikMi = false;    // the task page is open (steering stops)
+  static inline std::int32_t gerekliYem =
+      100;                                    // feed an animal needs, and the most milk a pen holds
+  static inline bool taskPageAcikMi = false;  // the task page is open (steering stops)
 
   // ---- engine hooks ----
   void start() override;   // closes the task-page flag, starts the repeating "sutUret"
@@ -88,6 +89,6 @@ class SahneScripts : public otlak::Behaviour {
 
  private:
   struct Pen;
-  Pen pen(int n);  // the names of pen n (1..4)
+  Pen pen(int n);        // the names of pen n (1..4)
   void upgradeBought();  // the jingle and the buzz of either upgrade
 };

@@ -22,28 +22,31 @@ namespace {
 
 const otlak::Vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 
-GameObject& childOf(const otlak::Component& owner, const ObjectRef& ref, const char* field, int index) {
+GameObject& childOf(const otlak::Component& owner, const ObjectRef& ref, const char* field,
+                    int index) {
   GameObject& obj = otlak::required(owner, ref, field);
   otlak::Transform* c = obj.transform().child(index);
   if (!c)
-    throw std::runtime_error(std::string("Tasks: \"") + field + "\" (" + obj.path() + ") has no child " +
-                             std::to_string(index));
+    throw std::runtime_error(std::string("Tasks: \"") + field + "\" (" + obj.path() +
+                             ") has no child " + std::to_string(index));
   return c->gameObject();
 }
 
-void setStarImage(const otlak::Component& owner, const ObjectRef& star, const char* field, bool on) {
-  if (otlak::Image* img = otlak::required(owner, star, field).getComponent<otlak::Image>()) img->setEnabled(on);
+void setStarImage(const otlak::Component& owner, const ObjectRef& star, const char* field,
+                  bool on) {
+  if (otlak::Image* img = otlak::required(owner, star, field).getComponent<otlak::Image>())
+    img->setEnabled(on);
 }
 
 }  // namespace
 
 struct Tasks::Task {
-  GameData::Int& mevcut;    // saved progress
-  GameData::Int& alindi;    // saved: reward claimed
-  GameData::Int& acildi;    // saved: page shown for this task
-  bool& bitti;              // reached in this level instance
-  std::int32_t& bit;        // claimable
-  std::int32_t& gereken;    // goal
+  GameData::Int& mevcut;  // saved progress
+  GameData::Int& alindi;  // saved: reward claimed
+  GameData::Int& acildi;  // saved: page shown for this task
+  bool& bitti;            // reached in this level instance
+  std::int32_t& bit;      // claimable
+  std::int32_t& gereken;  // goal
   TextRef& progressLabel;
   ObjectRef& star;
   ObjectRef& completed;
@@ -56,16 +59,46 @@ struct Tasks::Task {
 Tasks::Task Tasks::task(int n) {
   switch (n) {
     case 1:
-      return {GameData::Task1mevcut, GameData::Odul1alindi, GameData::Task1acildi, task1bitti, task1bit,
-              task1gereken, Task1Progress, star1, completed1, "Task1Progress", "star1", "completed1",
+      return {GameData::Task1mevcut,
+              GameData::Odul1alindi,
+              GameData::Task1acildi,
+              task1bitti,
+              task1bit,
+              task1gereken,
+              Task1Progress,
+              star1,
+              completed1,
+              "Task1Progress",
+              "star1",
+              "completed1",
               kPageBackdropDelay1};
     case 2:
-      return {GameData::Task2mevcut, GameData::Odul2alindi, GameData::Task2acildi, task2bitti, task2bit,
-              task2gereken, Task2Progress, star2, completed2, "Task2Progress", "star2", "completed2",
+      return {GameData::Task2mevcut,
+              GameData::Odul2alindi,
+              GameData::Task2acildi,
+              task2bitti,
+              task2bit,
+              task2gereken,
+              Task2Progress,
+              star2,
+              completed2,
+              "Task2Progress",
+              "star2",
+              "completed2",
               kPageBackdropDelay};
     default:
-      return {GameData::Task3mevcut, GameData::Odul3alindi, GameData::Task3acildi, task3bitti, task3bit,
-              task3gereken, Task3Progress, star3, completed3, "Task3Progress", "star3", "completed3",
+      return {GameData::Task3mevcut,
+              GameData::Odul3alindi,
+              GameData::Task3acildi,
+              task3bitti,
+              task3bit,
+              task3gereken,
+              Task3Progress,
+              star3,
+              completed3,
+              "Task3Progress",
+              "star3",
+              "completed3",
               kPageBackdropDelay};
   }
 }
@@ -99,13 +132,15 @@ void Tasks::update() {
 
   const int level = GameData::Level;
   if (level == 1 || level == 2) {
-    if (GameData::Hayvan1 == 0 || GameData::Hayvan2 == 0 || GameData::Hayvan3 == 0 || GameData::Hayvan4 == 0)
+    if (GameData::Hayvan1 == 0 || GameData::Hayvan2 == 0 || GameData::Hayvan3 == 0 ||
+        GameData::Hayvan4 == 0)
       GameData::Task1mevcut = task1gereken;
     if (GameData::Task2mevcut < task2gereken)
       GameData::Task2mevcut = level == 1 ? GameData::Money.value() : GameData::Levelmoney.value();
     if (GameData::Task3mevcut < task3gereken)
-      GameData::Task3mevcut =
-          level == 1 ? GameData::Satilansut.value() : static_cast<std::int32_t>(GameData::Levelotsayisi.value());
+      GameData::Task3mevcut = level == 1
+                                  ? GameData::Satilansut.value()
+                                  : static_cast<std::int32_t>(GameData::Levelotsayisi.value());
   }
 
   required(*this, RewardText, "RewardText").text = std::to_string(toplamRewardMiktari);

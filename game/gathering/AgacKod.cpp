@@ -26,9 +26,11 @@ otlak::BoxCollider& boxOf(GameObject& obj) {
 
 otlak::Transform& AgacKod::stage(int index) const {
   GameObject* root = agacParent.get();
-  if (!root) throw std::runtime_error("the tree stage " + gameObject().path() + " has no tree root");
+  if (!root)
+    throw std::runtime_error("the tree stage " + gameObject().path() + " has no tree root");
   otlak::Transform* t = root->transform().child(index);
-  if (!t) throw std::runtime_error("the tree " + root->path() + " has no stage " + std::to_string(index));
+  if (!t)
+    throw std::runtime_error("the tree " + root->path() + " has no stage " + std::to_string(index));
   return *t;
 }
 
@@ -53,7 +55,8 @@ void AgacKod::onTriggerEnter(otlak::Collider& other) {
     GameData::Otsayisi = GameData::Otsayisi + 1;
   }
   const int r = random().range(0, 180);
-  GameObject& clone = scene().instantiate(agacpref, other.gameObject().transform().position(), otlak::kIdentityRotation);
+  GameObject& clone = scene().instantiate(agacpref, other.gameObject().transform().position(),
+                                          otlak::kIdentityRotation);
   o = clone.ref();
   clone.transform().setLocalEulerAngles(Vec3(-90.0f, static_cast<float>(r), 0.0f));
 }

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/core/Random.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Random.h"
 #include "engine/level/Registry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"

@@ -30,7 +30,8 @@ void BaltaKod::update() {
   }
   if (PlayerController::kosuyorMu) box->setEnabled(false);
   otlak::Animator* anim = stickmanAnim.get();
-  if (!anim) throw std::runtime_error("BaltaKod.stickmanAnim is not set (or its object was destroyed)");
+  if (!anim)
+    throw std::runtime_error("BaltaKod.stickmanAnim is not set (or its object was destroyed)");
   if (anim->currentStateName() != "harvest" || PlayerController::kosuyorMu) {
     box->setEnabled(false);
     return;
@@ -54,12 +55,14 @@ void BaltaKod::onTriggerEnter(otlak::Collider& other) {
     const int rx = random().range(-180, 180);
     const int ry = random().range(-180, 180);
     const int rz = random().range(-180, 180);
-    pool.Spawn("Ot", at, Vec3(static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(rz)));
+    pool.Spawn("Ot", at,
+               Vec3(static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(rz)));
   }
   GameData::Otsayisi = GameData::Otsayisi + kBagPerHit;
   engine().audio().play(target.compareTag("Agac") ? "chop" : "cut", target.transform().position());
   engine().haptics().pulse(Buzz::kHitMs);
   auto* targetAnim = target.getComponent<otlak::Animator>();
-  if (!targetAnim) throw std::runtime_error("the chopping target " + target.path() + " has no Animator");
+  if (!targetAnim)
+    throw std::runtime_error("the chopping target " + target.path() + " has no Animator");
   targetAnim->setEnabled(true);
 }

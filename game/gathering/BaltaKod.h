@@ -15,10 +15,11 @@ class Animator;
 class BaltaKod : public otlak::Behaviour {
  public:
   // ---- fields, in declaration order ----
-  otlak::Ref<otlak::Animator> stickmanAnim;  // editor: the farmer's Animator; its state opens the window
-  SpawnType type = SpawnType::Nothing;       // editor: not read
+  otlak::Ref<otlak::Animator>
+      stickmanAnim;                     // editor: the farmer's Animator; its state opens the window
+  SpawnType type = SpawnType::Nothing;  // editor: not read
 
-  void update() override;                               // the swing window
+  void update() override;                                // the swing window
   void onTriggerEnter(otlak::Collider& other) override;  // the hit
 
   static constexpr int kPiecesPerHit = 8;    // "Ot" pieces thrown by every hit

@@ -28,7 +28,8 @@ void HavuzKod::onTriggerEnter(otlak::Collider& other) {
 
 void HavuzKod::update() {
   // The fixed step, not the frame time, sets the pace: once per frame, whatever the frame length.
-  if (havuz < 100.0f) havuz = havuz + (mavuz - havuz) * otlak::clamp01(engine().time().fixedDeltaTime() * 20.0f);
+  if (havuz < 100.0f)
+    havuz = havuz + (mavuz - havuz) * otlak::clamp01(engine().time().fixedDeltaTime() * 20.0f);
   otlak::MeshRenderer* mesh = gameObject().getComponentInChildren<otlak::MeshRenderer>();
   if (mesh) mesh->setBlendShapeWeight(0, havuz);
   if (mavuzBitti) {
@@ -39,7 +40,8 @@ void HavuzKod::update() {
     }
   }
   // Reported after the countdown, so a pond without its mesh still reopens.
-  if (!mesh) throw std::runtime_error("HavuzKod needs a MeshRenderer (blend shape 0) on its object");
+  if (!mesh)
+    throw std::runtime_error("HavuzKod needs a MeshRenderer (blend shape 0) on its object");
 }
 
 void HavuzKod::havuzRespawn() {

@@ -7,9 +7,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
+#include "engine/core/Random.h"
 #include "engine/graphics/ParticleEffect.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "game/player/PlayerController.h"
 #include "game/pool/KobbelManager.h"
@@ -29,7 +29,8 @@ otlak::BoxCollider& ownBox(OltaKod& rod) {
 }  // namespace
 
 void OltaKod::update() {
-  const bool bagNotFull = static_cast<float>(GameData::Otsayisi) < static_cast<float>(GameData::Cantalimit);
+  const bool bagNotFull =
+      static_cast<float>(GameData::Otsayisi) < static_cast<float>(GameData::Cantalimit);
   if (!bagNotFull) {
     ownBox(*this).setEnabled(false);
     return;

@@ -14,8 +14,9 @@ class Animator;
 class OltaKod : public otlak::Behaviour {
  public:
   // ---- fields, in declaration order ----
-  otlak::Ref<otlak::Animator> stickmanAnim;  // editor: the farmer's animator; its state decides the window
-  SpawnType type = SpawnType::Nothing;       // editor: not read
+  otlak::Ref<otlak::Animator>
+      stickmanAnim;  // editor: the farmer's animator; its state decides the window
+  SpawnType type = SpawnType::Nothing;  // editor: not read
 
   // ---- fixed values ----
   static constexpr float kOpenFrom = 0.6f;    // window opens above this fraction of a cycle

@@ -20,9 +20,11 @@ void OndekiCollider::start() {
 
 void OndekiCollider::switchOffTool() {
   otlak::GameObject* tool = baltasap.get();
-  if (!tool) throw std::runtime_error("OndekiCollider.baltasap is not set (or its object was destroyed)");
+  if (!tool)
+    throw std::runtime_error("OndekiCollider.baltasap is not set (or its object was destroyed)");
   auto* box = tool->getComponent<otlak::BoxCollider>();
-  if (!box) throw std::runtime_error("OndekiCollider.baltasap " + tool->path() + " has no BoxCollider");
+  if (!box)
+    throw std::runtime_error("OndekiCollider.baltasap " + tool->path() + " has no BoxCollider");
   box->setEnabled(false);
 }
 
@@ -59,9 +61,11 @@ void OndekiCollider::onTriggerExit(otlak::Collider& other) {
 
 void OndekiCollider::update() {
   otlak::GameObject* model = stickman.get();
-  if (!model) throw std::runtime_error("OndekiCollider.stickman is not set (or its object was destroyed)");
+  if (!model)
+    throw std::runtime_error("OndekiCollider.stickman is not set (or its object was destroyed)");
   auto* animator = model->getComponent<otlak::Animator>();
-  if (!animator) throw std::runtime_error("OndekiCollider.stickman " + model->path() + " has no Animator");
+  if (!animator)
+    throw std::runtime_error("OndekiCollider.stickman " + model->path() + " has no Animator");
   // The values of the previous frame and the physics steps since: a flag cleared below reaches
   // the animation one frame later.
   animator->setBool("vuracakmi", vuruyorMu);
@@ -77,7 +81,8 @@ void OndekiCollider::update() {
       }
       if (hangiCiftlik == 2) {
         auto* sphere = target->getComponent<otlak::SphereCollider>();
-        if (!sphere) throw std::runtime_error("the pond " + target->path() + " has no SphereCollider");
+        if (!sphere)
+          throw std::runtime_error("the pond " + target->path() + " has no SphereCollider");
         if (!sphere->enabled()) vuruyorMuBalik = false;  // the pond is depleted
       }
     } else {  // never set, or destroyed (a tall tuft once cut)

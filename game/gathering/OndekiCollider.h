@@ -10,21 +10,24 @@
 class OndekiCollider : public otlak::Behaviour {
  public:
   // ---- fields, in declaration order ----
-  otlak::ObjectRef balta;     // editor: the axe; not read
-  otlak::ObjectRef baltasap;  // editor: the tool's hitting object, whose BoxCollider is switched off here
+  otlak::ObjectRef balta;  // editor: the axe; not read
+  otlak::ObjectRef
+      baltasap;  // editor: the tool's hitting object, whose BoxCollider is switched off here
   otlak::ObjectRef stickman;  // editor: the farmer's model, whose Animator gets the two bools
   otlak::ObjectRef agac;      // the last target that stayed in the volume; never cleared here
 
   // ---- engine hooks ----
-  void start() override;                                  // both flags false
-  void onTriggerStay(otlak::Collider& other) override;    // raises chopping or fishing
-  void onTriggerExit(otlak::Collider& other) override;    // a real leave lowers them, tool collider off
-  void update() override;  // writes the bools (previous values), then drops lost or full-bag targets
+  void start() override;                                // both flags false
+  void onTriggerStay(otlak::Collider& other) override;  // raises chopping or fishing
+  void onTriggerExit(
+      otlak::Collider& other) override;  // a real leave lowers them, tool collider off
+  void update()
+      override;  // writes the bools (previous values), then drops lost or full-bag targets
 
   // ---- state, read-only ----
   bool vuruyorMuValue() const { return vuruyorMu; }            // chopping
   bool vuruyorMuBalikValue() const { return vuruyorMuBalik; }  // fishing
-  int hangiCiftlikValue() const { return hangiCiftlik; }      // 1 chopping target, 2 pond, 0 none yet
+  int hangiCiftlikValue() const { return hangiCiftlik; }  // 1 chopping target, 2 pond, 0 none yet
 
  private:
   void switchOffTool();

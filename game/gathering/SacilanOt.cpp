@@ -14,9 +14,11 @@ void SacilanOt::start() {
 
 void SacilanOt::sirtagel() {
   auto* body = gameObject().getComponent<otlak::Rigidbody>();
-  if (!body) throw std::runtime_error("the loose piece " + gameObject().path() + " has no Rigidbody");
+  if (!body)
+    throw std::runtime_error("the loose piece " + gameObject().path() + " has no Rigidbody");
   auto* box = gameObject().getComponent<otlak::BoxCollider>();
-  if (!box) throw std::runtime_error("the loose piece " + gameObject().path() + " has no BoxCollider");
+  if (!box)
+    throw std::runtime_error("the loose piece " + gameObject().path() + " has no BoxCollider");
   body->setKinematic(true);
   box->isTrigger = true;
 }

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "engine/anim/Animator.h"
-#include "engine/core/Log.h"
 #include "engine/Engine.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/level/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -32,11 +32,13 @@ void nesnegit::update() {
     a->setEnabled(true);
     if (!sepet && missingBasket != path) {
       missingBasket = path;  // once per path, not every frame
-      log().error(std::string("nesnegit on ") + gameObject().path() + ": the level has no basket \"" + path + "\"");
+      log().error(std::string("nesnegit on ") + gameObject().path() +
+                  ": the level has no basket \"" + path + "\"");
     }
   }
 
-  if (a->currentStateName() == "Scene" && a->normalizedTime() > kReleaseTime) a->setBool("bit", true);
+  if (a->currentStateName() == "Scene" && a->normalizedTime() > kReleaseTime)
+    a->setBool("bit", true);
 
   if (a->currentStateName() == "New State") {
     otlak::GameObject* basket = sepet.get();
@@ -48,7 +50,8 @@ void nesnegit::update() {
     if (glm::distance(next, goal) < kArrival) {
       engine().audio().play("feed", goal);
       gameObject().setActive(false);
-      if (otlak::GameObject* f = farmer.get()) transform().setPosition(f->transform().position() + kPark);
+      if (otlak::GameObject* f = farmer.get())
+        transform().setPosition(f->transform().position() + kPark);
     }
   }
 }

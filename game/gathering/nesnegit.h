@@ -22,8 +22,8 @@ class nesnegit : public otlak::Behaviour {
   otlak::ObjectRef farmer;           // "/farmer", taken on the first frame
 
   // ---- fixed values ----
-  static constexpr float kReleaseTime = 0.5f;          // "Scene" normalised time above which "bit" is set
-  static constexpr float kArrival = 10.0f;             // hidden within this distance of the basket
+  static constexpr float kReleaseTime = 0.5f;  // "Scene" normalised time above which "bit" is set
+  static constexpr float kArrival = 10.0f;     // hidden within this distance of the basket
   static inline const otlak::Vec3 kPark{0.0f, 15.0f, 5.0f};  // parked here above the farmer
 
   // ---- engine hooks ----

@@ -22,12 +22,14 @@ void CameraFollow::lateUpdate() {
   requireReferences();
   const Vec3 goal = Target->transform().localPosition() + Offset;
   const Vec3 current = transform().localPosition();
-  camTransform->transform().setLocalPosition(smoothDamp(current, goal, velocity, SmoothTime, deltaTime()));
+  camTransform->transform().setLocalPosition(
+      smoothDamp(current, goal, velocity, SmoothTime, deltaTime()));
 }
 
 // The critically damped spring of Game Programming Gems 4 ("ease-in/ease-out smoothing"),
 // applied to the whole vector.
-Vec3 CameraFollow::smoothDamp(const Vec3& current, const Vec3& goal, Vec3& velocity, float smoothTime, float dt) {
+Vec3 CameraFollow::smoothDamp(const Vec3& current, const Vec3& goal, Vec3& velocity,
+                              float smoothTime, float dt) {
   const float T = std::max(0.0001f, smoothTime);
   const float omega = 2.0f / T;
   const float x = omega * dt;

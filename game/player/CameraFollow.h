@@ -20,8 +20,8 @@ class CameraFollow : public otlak::Behaviour {
 
   // One critically damped step from current towards goal over dt seconds, with no speed limit;
   // updates velocity and never overshoots the goal.
-  static otlak::Vec3 smoothDamp(const otlak::Vec3& current, const otlak::Vec3& goal, otlak::Vec3& velocity,
-                                float smoothTime, float dt);
+  static otlak::Vec3 smoothDamp(const otlak::Vec3& current, const otlak::Vec3& goal,
+                                otlak::Vec3& velocity, float smoothTime, float dt);
 
  private:
   void requireReferences() const;

@@ -31,9 +31,9 @@ bool PlayerController::levelGecteMi = false;
 
 namespace {
 
-constexpr float kRunSpeed = 75.0f;               // units per second, whatever the drag length
-constexpr float kEdgeFraction = 0.2f;            // of the screen width, for both edge tests
-constexpr float kPickupInterval = 0.15f;         // seconds between two bottles
+constexpr float kRunSpeed = 75.0f;        // units per second, whatever the drag length
+constexpr float kEdgeFraction = 0.2f;     // of the screen width, for both edge tests
+constexpr float kPickupInterval = 0.15f;  // seconds between two bottles
 constexpr int kMoneyPerBottle = 5;
 const Vec3 kBottleRotation(0.0f, 120.0f, 0.0f);  // Euler degrees of every spawned bottle
 const Vec3 kPieceLaunchOffset(0.0f, 15.0f, 5.0f);
@@ -89,7 +89,9 @@ void PlayerController::update() {
   if (GameData::Satilansut >= 100) {
     GameObject& area = required(*this, nextLevelArea, "nextLevelArea");
     auto* box = area.getComponent<otlak::BoxCollider>();
-    if (!box) throw std::runtime_error("PlayerController.nextLevelArea " + area.path() + " has no BoxCollider");
+    if (!box)
+      throw std::runtime_error("PlayerController.nextLevelArea " + area.path() +
+                               " has no BoxCollider");
     box->setEnabled(true);
     area.setActive(true);
   }
@@ -135,7 +137,9 @@ void PlayerController::update() {
 
   if (in.primaryHeld()) {
     otlak::Camera* cam = otlak::Camera::main(scene());
-    if (!cam) throw std::runtime_error("no main camera (an active object tagged \"MainCamera\" with a Camera)");
+    if (!cam)
+      throw std::runtime_error(
+          "no main camera (an active object tagged \"MainCamera\" with a Camera)");
     const Vec3 va = cam->screenToViewportPoint(Vec3(in.pointerPosition(), 0.0f) - dragOrigin);
     const Vec3 a(va.x * dragSpeed, 0.0f, 0.0f);
     const Vec3 vb = cam->screenToViewportPoint(Vec3(in.pointerPosition(), 0.0f) - dragOrigin);
@@ -145,7 +149,8 @@ void PlayerController::update() {
     body->setVelocity(len > 1e-5f ? dir / len * kRunSpeed : Vec3(0.0f));
     if (glm::dot(a, a) >= 1e-10f) {
       const Quat target = otlak::lookRotation(Vec3(a.x, 0.0f, b.z), Vec3(0.0f, 1.0f, 0.0f));
-      transform().setRotation(rotateTowards(transform().rotation(), target, rotationSpeed * deltaTime()));
+      transform().setRotation(
+          rotateTowards(transform().rotation(), target, rotationSpeed * deltaTime()));
       kosuyorMu = true;
     }
     return;
@@ -194,7 +199,8 @@ void PlayerController::onTriggerStay(otlak::Collider& other) {
       if (timer >= kPickupInterval) {
         sutKolisi = otlak::ObjectRef(scene().find(pen.milkBoxPath));
         if (*pen.milk >= 1) {
-          if (!sutKolisi) throw std::runtime_error(std::string("no milk box at ") + pen.milkBoxPath);
+          if (!sutKolisi)
+            throw std::runtime_error(std::string("no milk box at ") + pen.milkBoxPath);
           spawnMilk(sutKolisi->transform().position());
           timer = 0.0f;
           GameData::Sutsayisi = GameData::Sutsayisi + 1;
@@ -274,7 +280,8 @@ void PlayerController::gidecekOtSpawn() { launchPieces(0, 1, gidecekOtSpawnOldu)
 
 void PlayerController::gidecekOtSpawn1() { launchPieces(3, 2, gidecekOtSpawnOldu1); }
 
-// Clones the pair once per level, afterwards only moves, re-aims and reactivates its visible pieces.
+// Clones the pair once per level, afterwards only moves, re-aims and reactivates its visible
+// pieces.
 void PlayerController::launchPieces(int first, int second, bool& cloned) {
   if (gidecekOtlar.size() < 4)
     throw std::runtime_error("PlayerController.gidecekOtlar needs four slots, has " +
@@ -282,7 +289,9 @@ void PlayerController::launchPieces(int first, int second, bool& cloned) {
   auto launchPoint = [this] { return transform().position() + kPieceLaunchOffset; };
   auto piece = [this](int slot) -> GameObject& {
     GameObject* holder = gidecekOtlar[static_cast<std::size_t>(slot)].get();
-    if (!holder) throw std::runtime_error("feed-grass slot " + std::to_string(slot) + " is empty or destroyed");
+    if (!holder)
+      throw std::runtime_error("feed-grass slot " + std::to_string(slot) +
+                               " is empty or destroyed");
     otlak::Transform* child = holder->transform().child(0);
     if (!child) throw std::runtime_error("feed-grass piece " + holder->path() + " has no child 0");
     return child->gameObject();
@@ -314,5 +323,6 @@ void PlayerController::upgradeXButton() {
 void PlayerController::sellexit() { hangiFeed = 0; }
 
 void PlayerController::spawnMilk(const Vec3& position) {
-  KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"].Spawn("Milk", position, kBottleRotation);
+  KobbelManager::Instance(scene()).KobbelPools()["KobbelPool"].Spawn("Milk", position,
+                                                                     kBottleRotation);
 }

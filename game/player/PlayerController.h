@@ -14,24 +14,25 @@
 class PlayerController : public otlak::Behaviour {
  public:
   // ---- fields, in declaration order ----
-  float dragSpeed = 0.55f;                       // editor: factor on both drag components (viewport units)
-  float rotationSpeed = 1200.0f;                 // editor: largest turn per second, degrees
-  otlak::Vec3 dragOrigin{0.0f};                  // pointer pixels where the current press began (z 0)
-  bool cameraDragging = true;                    // editor and component: steering on; only ever set true here
-  float rotationSpeed2 = 1200.0f;                // editor: kept for level data, read by nothing
-  otlak::ObjectRef upgradePage;                  // editor: the upgrade page, opened in the upgrade zone
-  otlak::TemplateRef gidecekOt;                  // editor: template of the feed-grass piece
-  std::vector<otlak::ObjectRef> gidecekOtlar;    // editor (length, at least 4), component (slots 0..3)
-  bool gidecekOtSpawnOldu = false;               // slots 0 and 1 have been cloned
-  bool gidecekOtSpawnOldu1 = false;              // slots 2 and 3 have been cloned
-  bool invokeBasladi = false;                    // the two repeating feed-grass calls are running
-  bool upgradeAcik = false;                      // upgrade page opened or dismissed in this visit
-  bool buttonaDegiyor = false;                   // latch: a "Button" was under the pointer
-  otlak::ObjectRef sutKolisi;                    // milk box of the last pickup attempt
-  otlak::ObjectRef slider;                       // editor: sold-milk bar, hidden while upgrading
-  otlak::ObjectRef nextLevelArea;                // editor: next-level zone, switched on at 100 sold
-  std::string yer1;                              // editor: a material name, read by nothing
-  float timer = 0.0f;                            // seconds towards the next milk pickup or sale
+  float dragSpeed = 0.55f;         // editor: factor on both drag components (viewport units)
+  float rotationSpeed = 1200.0f;   // editor: largest turn per second, degrees
+  otlak::Vec3 dragOrigin{0.0f};    // pointer pixels where the current press began (z 0)
+  bool cameraDragging = true;      // editor and component: steering on; only ever set true here
+  float rotationSpeed2 = 1200.0f;  // editor: kept for level data, read by nothing
+  otlak::ObjectRef upgradePage;    // editor: the upgrade page, opened in the upgrade zone
+  otlak::TemplateRef gidecekOt;    // editor: template of the feed-grass piece
+  std::vector<otlak::ObjectRef>
+      gidecekOtlar;                  // editor (length, at least 4), component (slots 0..3)
+  bool gidecekOtSpawnOldu = false;   // slots 0 and 1 have been cloned
+  bool gidecekOtSpawnOldu1 = false;  // slots 2 and 3 have been cloned
+  bool invokeBasladi = false;        // the two repeating feed-grass calls are running
+  bool upgradeAcik = false;          // upgrade page opened or dismissed in this visit
+  bool buttonaDegiyor = false;       // latch: a "Button" was under the pointer
+  otlak::ObjectRef sutKolisi;        // milk box of the last pickup attempt
+  otlak::ObjectRef slider;           // editor: sold-milk bar, hidden while upgrading
+  otlak::ObjectRef nextLevelArea;    // editor: next-level zone, switched on at 100 sold
+  std::string yer1;                  // editor: a material name, read by nothing
+  float timer = 0.0f;                // seconds towards the next milk pickup or sale
 
   // ---- shared statics (one copy for the whole game) ----
   static bool kosuyorMu;     // the farmer runs under steering
@@ -39,12 +40,13 @@ class PlayerController : public otlak::Behaviour {
   static bool levelGecteMi;  // the next-level zone was entered in this level
 
   // ---- engine hooks ----
-  void start() override;   // resets the three statics for the new level
-  void update() override;  // steering; stops feeding when the bag or the pen is done
+  void start() override;       // resets the three statics for the new level
+  void update() override;      // steering; stops feeding when the bag or the pen is done
   void lateUpdate() override;  // footsteps while running (sound only)
   void onTriggerEnter(otlak::Collider& other) override;  // next-level zones
-  void onTriggerStay(otlak::Collider& other) override;   // feeding, milk pickup, upgrade page, selling
-  void onTriggerExit(otlak::Collider& other) override;   // leaving feed, upgrade and sell areas
+  void onTriggerStay(
+      otlak::Collider& other) override;  // feeding, milk pickup, upgrade page, selling
+  void onTriggerExit(otlak::Collider& other) override;  // leaving feed, upgrade and sell areas
 
   // ---- called by name (scheduled calls, buttons) ----
   void gidecekOtSpawn();   // launches the feed-grass pieces of slots 0 and 1

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/core/Random.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Random.h"
 #include "engine/level/Registry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -23,8 +23,10 @@ void DespawnExample::onEnable() {
   scrandomy = rnd.range(0.35f, 0.85f);
   scrandomz = rnd.range(0.35f, 0.85f);
   auto* body = gameObject().getComponent<otlak::Rigidbody>();
-  if (!body) throw std::runtime_error("the grass piece " + gameObject().path() + " has no Rigidbody");
-  body->addForce(Vec3(kesrandomx, kesrandomy, kesrandomz) * kLaunchForceScale, otlak::ForceMode::Force);
+  if (!body)
+    throw std::runtime_error("the grass piece " + gameObject().path() + " has no Rigidbody");
+  body->addForce(Vec3(kesrandomx, kesrandomy, kesrandomz) * kLaunchForceScale,
+                 otlak::ForceMode::Force);
   transform().setLocalScale(Vec3(scrandomx, scrandomy, scrandomz));
   randomtime = rnd.range(0.6f, 1.0f);
 }
@@ -35,7 +37,9 @@ void DespawnExample::update() {
   if (gameObject().activeSelf()) timer += deltaTime();
   if (timer > randomtime) {
     otlak::GameObject* f = farmer.get();
-    if (!f) throw std::runtime_error("the grass piece " + gameObject().path() + " has no farmer at /farmer to fly to");
+    if (!f)
+      throw std::runtime_error("the grass piece " + gameObject().path() +
+                               " has no farmer at /farmer to fly to");
     const Vec3 farmerPos = f->transform().position();
     const Vec3 aim = farmerPos + Vec3(0.0f, kHomingHeight, 0.0f);
     const Vec3 pos = transform().position();

@@ -23,7 +23,7 @@ class DespawnExample : public otlak::Behaviour {
   float kesrandomx = 0.0f;  // launch force, before scaling
   float kesrandomy = 0.0f;
   float kesrandomz = 0.0f;
-  float scrandomx = 0.0f;   // local scale
+  float scrandomx = 0.0f;  // local scale
   float scrandomy = 0.0f;
   float scrandomz = 0.0f;
   float randomtime = 0.0f;

@@ -10,7 +10,7 @@ class ExampleSpawning : public otlak::Behaviour {
   // Change type of Pooling: use this to change type of Pooling.
   SpawnType type = SpawnType::Nothing;  // editor
 
-  void update() override;              // S pressed this frame: SpawnByType
+  void update() override;                // S pressed this frame: SpawnByType
   void onGui(otlak::Gui& gui) override;  // the help text
 
  private:

@@ -39,7 +39,8 @@ T& GenericSingleton<T>::Instance(otlak::Scene& scene) {
   std::vector<T*> found = scene.template findObjectsOfType<T>();
   if (!found.empty()) {
     instance = otlak::Ref<T>(found.front());
-    if (found.size() > 1) scene.engine().log().error("There is more than one " + name + " in the scene.");
+    if (found.size() > 1)
+      scene.engine().log().error("There is more than one " + name + " in the scene.");
   }
   if (!instance) {
     otlak::GameObject& obj = scene.createObject(name);

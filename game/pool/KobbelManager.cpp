@@ -8,13 +8,16 @@
 KobbelPool& KobbelManager::Dictionary::operator[](std::string_view key) const {
   auto it = entries_.find(key);
   KobbelPool* pool = it == entries_.end() ? nullptr : it->second.get();
-  if (!pool) throw std::runtime_error("no pool named \"" + std::string(key) + "\" in the KobbelManager registry");
+  if (!pool)
+    throw std::runtime_error("no pool named \"" + std::string(key) +
+                             "\" in the KobbelManager registry");
   return *pool;
 }
 
 void KobbelManager::Dictionary::add(std::string key, KobbelPool& pool) {
   if (entries_.count(key))
-    throw std::runtime_error("a pool named \"" + key + "\" is already in the KobbelManager registry");
+    throw std::runtime_error("a pool named \"" + key +
+                             "\" is already in the KobbelManager registry");
   entries_.emplace(std::move(key), otlak::Ref<KobbelPool>(&pool));
 }
 
@@ -35,6 +38,7 @@ void KobbelManager::awake() {
 }
 
 KobbelManager::Dictionary& KobbelManager::KobbelPools() {
-  if (!kobbelPools) throw std::runtime_error("the KobbelManager registry is read before it was built");
+  if (!kobbelPools)
+    throw std::runtime_error("the KobbelManager registry is read before it was built");
   return *kobbelPools;
 }

@@ -19,7 +19,7 @@ class KobbelManager : public GenericSingleton<KobbelManager> {
   class Dictionary {
    public:
     KobbelPool& operator[](std::string_view key) const;  // throws std::runtime_error when absent
-    void add(std::string key, KobbelPool& pool);          // throws when the key is taken
+    void add(std::string key, KobbelPool& pool);         // throws when the key is taken
     bool contains(std::string_view key) const { return entries_.find(key) != entries_.end(); }
     std::size_t size() const { return entries_.size(); }
     std::vector<std::string> keys() const;  // sorted

@@ -22,29 +22,32 @@ void KobbelPool::AddSpawnsToPool() {
     spawns.clear();
     parents.clear();
     for (const PoolItem& item : templateSpawns) {
-      // A clone of the pool's own object (or of one above it) holds this pool again, which clones again.
-      for (const GameObject* a = &gameObject(); a && item.Template().object; a = a->transform().parent()
-                                                                               ? &a->transform().parent()->gameObject()
-                                                                               : nullptr)
+      // A clone of the pool's own object (or of one above it) holds this pool again, which clones
+      // again.
+      for (const GameObject* a = &gameObject(); a && item.Template().object;
+           a = a->transform().parent() ? &a->transform().parent()->gameObject() : nullptr)
         if (a == item.Template().object.get())
           throw std::runtime_error("item " + inQuotes(item.Name()) + " clones " + a->path() +
-                                   ", which holds the pool itself (" + gameObject().path() + " -> " + item.Name() +
-                                   " -> " + a->path() + ")");
+                                   ", which holds the pool itself (" + gameObject().path() +
+                                   " -> " + item.Name() + " -> " + a->path() + ")");
       std::vector<ObjectRef> members;
       GameObject& parent = scene().createObject(item.Name());
       for (int i = 0; i < item.PreloadAmount(); ++i) {
         if (!item.Template())
           throw std::runtime_error("item " + inQuotes(item.Name()) + " has no template to clone");
-        GameObject& clone = scene().instantiate(item.Template(), Vec3(0.0f), otlak::kIdentityRotation);
+        GameObject& clone =
+            scene().instantiate(item.Template(), Vec3(0.0f), otlak::kIdentityRotation);
         clone.setActive(false);
         clone.setName(item.Name() + "_" + std::to_string(i));
         clone.transform().setParent(&parent.transform(), true);
         members.push_back(clone.ref());
       }
       if (!spawns.emplace(item.Name(), std::move(members)).second)
-        throw std::runtime_error("an item named " + inQuotes(item.Name()) + " is already in the pool");
+        throw std::runtime_error("an item named " + inQuotes(item.Name()) +
+                                 " is already in the pool");
       if (!parents.emplace(parent.name(), parent.ref()).second)
-        throw std::runtime_error("a parent object named " + inQuotes(parent.name()) + " is already in the pool");
+        throw std::runtime_error("a parent object named " + inQuotes(parent.name()) +
+                                 " is already in the pool");
     }
   } catch (const std::exception& e) {
     log().info(std::string("There was error loading items to the pool ") + e.what());
@@ -54,19 +57,22 @@ void KobbelPool::AddSpawnsToPool() {
 GameObject& KobbelPool::takeFree(std::string_view poolName) {
   auto it = spawns.find(poolName);
   if (it == spawns.end())
-    throw std::runtime_error("pool " + inQuotes(gameObject().name()) + " has no item " + inQuotes(poolName));
+    throw std::runtime_error("pool " + inQuotes(gameObject().name()) + " has no item " +
+                             inQuotes(poolName));
   for (const ObjectRef& ref : it->second) {
     GameObject* m = ref.get();
     if (!m || m->isDestroyed())
-      throw std::runtime_error("a member of item " + inQuotes(poolName) + " of pool " + inQuotes(gameObject().name()) +
+      throw std::runtime_error("a member of item " + inQuotes(poolName) + " of pool " +
+                               inQuotes(gameObject().name()) +
                                " was destroyed; pooled objects must be returned with Despawn");
     if (m->activeSelf()) continue;
     m->setActive(true);
     m->transform().setParent(nullptr, true);
     return *m;
   }
-  throw std::runtime_error("item " + inQuotes(poolName) + " of pool " + inQuotes(gameObject().name()) +
-                           " has no free member (all " + std::to_string(it->second.size()) + " in use)");
+  throw std::runtime_error("item " + inQuotes(poolName) + " of pool " +
+                           inQuotes(gameObject().name()) + " has no free member (all " +
+                           std::to_string(it->second.size()) + " in use)");
 }
 
 GameObject& KobbelPool::Spawn(std::string_view poolName) { return takeFree(poolName); }
@@ -77,7 +83,8 @@ GameObject& KobbelPool::Spawn(std::string_view poolName, const Vec3& spawnPositi
   return m;
 }
 
-GameObject& KobbelPool::Spawn(std::string_view poolName, const Vec3& spawnPosition, const Vec3& spawnRotation) {
+GameObject& KobbelPool::Spawn(std::string_view poolName, const Vec3& spawnPosition,
+                              const Vec3& spawnRotation) {
   GameObject& m = takeFree(poolName);
   m.transform().setPosition(spawnPosition);
   m.transform().setEulerAngles(spawnRotation);
@@ -87,13 +94,15 @@ GameObject& KobbelPool::Spawn(std::string_view poolName, const Vec3& spawnPositi
 void KobbelPool::Despawn(std::string_view pool, GameObject& go) {
   auto it = spawns.find(pool);
   if (it == spawns.end())
-    throw std::runtime_error("pool " + inQuotes(gameObject().name()) + " has no item " + inQuotes(pool));
+    throw std::runtime_error("pool " + inQuotes(gameObject().name()) + " has no item " +
+                             inQuotes(pool));
   const std::string& wanted = go.name();
   GameObject* found = nullptr;
   for (const ObjectRef& ref : it->second) {
     GameObject* m = ref.get();
     if (!m || m->isDestroyed())
-      throw std::runtime_error("a member of item " + inQuotes(pool) + " of pool " + inQuotes(gameObject().name()) +
+      throw std::runtime_error("a member of item " + inQuotes(pool) + " of pool " +
+                               inQuotes(gameObject().name()) +
                                " was destroyed; pooled objects must be returned with Despawn");
     if (m->name() == wanted) {
       found = m;
@@ -109,8 +118,8 @@ void KobbelPool::Despawn(std::string_view pool, GameObject& go) {
       auto p = parents.find(itemName);
       GameObject* parent = p == parents.end() ? nullptr : p->second.get();
       if (!parent)
-        throw std::runtime_error("pool " + inQuotes(gameObject().name()) + " has no parent object for item " +
-                                 inQuotes(itemName));
+        throw std::runtime_error("pool " + inQuotes(gameObject().name()) +
+                                 " has no parent object for item " + inQuotes(itemName));
       found->transform().setParent(&parent->transform(), true);
     }
     break;
@@ -125,20 +134,26 @@ otlak::Routine KobbelPool::StartDelayedSpawn(std::string poolname, float t) {
 }
 
 otlak::Routine KobbelPool::StartDelayedSpawn(std::string poolname, float t, Vec3 spawnPosition) {
-  return otlak::Routine().wait(t).then([this, poolname, spawnPosition] { Spawn(poolname, spawnPosition); });
-}
-
-otlak::Routine KobbelPool::StartDelayedSpawn(std::string poolname, float t, Vec3 spawnPosition, Vec3 spawnRotation) {
   return otlak::Routine().wait(t).then(
-      [this, poolname, spawnPosition, spawnRotation] { Spawn(poolname, spawnPosition, spawnRotation); });
+      [this, poolname, spawnPosition] { Spawn(poolname, spawnPosition); });
 }
 
-void KobbelPool::DelayedSpawn(std::string poolname, float t) { startRoutine(StartDelayedSpawn(std::move(poolname), t)); }
+otlak::Routine KobbelPool::StartDelayedSpawn(std::string poolname, float t, Vec3 spawnPosition,
+                                             Vec3 spawnRotation) {
+  return otlak::Routine().wait(t).then([this, poolname, spawnPosition, spawnRotation] {
+    Spawn(poolname, spawnPosition, spawnRotation);
+  });
+}
+
+void KobbelPool::DelayedSpawn(std::string poolname, float t) {
+  startRoutine(StartDelayedSpawn(std::move(poolname), t));
+}
 
 void KobbelPool::DelayedSpawn(std::string poolname, float t, Vec3 spawnPosition) {
   startRoutine(StartDelayedSpawn(std::move(poolname), t, spawnPosition));
 }
 
-void KobbelPool::DelayedSpawn(std::string poolname, float t, Vec3 spawnPosition, Vec3 spawnRotation) {
+void KobbelPool::DelayedSpawn(std::string poolname, float t, Vec3 spawnPosition,
+                              Vec3 spawnRotation) {
   startRoutine(StartDelayedSpawn(std::move(poolname), t, spawnPosition, spawnRotation));
 }

@@ -22,8 +22,9 @@ class KobbelPool : public otlak::Behaviour {
  public:
   // ---- fields ----
   std::vector<PoolItem> templateSpawns;  // editor: the items, in preload order
-  std::map<std::string, std::vector<otlak::ObjectRef>, std::less<>> spawns;  // item -> members, creation order
-  std::map<std::string, otlak::ObjectRef, std::less<>> parents;              // item -> its parent object
+  std::map<std::string, std::vector<otlak::ObjectRef>, std::less<>>
+      spawns;                                                    // item -> members, creation order
+  std::map<std::string, otlak::ObjectRef, std::less<>> parents;  // item -> its parent object
 
   // ---- hooks ----
   void awake() override;  // the preload
@@ -33,7 +34,8 @@ class KobbelPool : public otlak::Behaviour {
   // placement), detaches it keeping its world placement, and returns it. Throws when the item is
   // unknown or has no free member.
   otlak::GameObject& Spawn(std::string_view poolName);
-  otlak::GameObject& Spawn(std::string_view poolName, const otlak::Vec3& spawnPosition);  // then world position
+  otlak::GameObject& Spawn(std::string_view poolName,
+                           const otlak::Vec3& spawnPosition);  // then world position
   // Then world position, then world rotation from Euler angles in degrees.
   otlak::GameObject& Spawn(std::string_view poolName, const otlak::Vec3& spawnPosition,
                            const otlak::Vec3& spawnRotation);
@@ -43,7 +45,8 @@ class KobbelPool : public otlak::Behaviour {
   // Spawns after t seconds of game time; checks nothing now. Lost if the pool's object goes off.
   void DelayedSpawn(std::string poolname, float t);
   void DelayedSpawn(std::string poolname, float t, otlak::Vec3 spawnPosition);
-  void DelayedSpawn(std::string poolname, float t, otlak::Vec3 spawnPosition, otlak::Vec3 spawnRotation);
+  void DelayedSpawn(std::string poolname, float t, otlak::Vec3 spawnPosition,
+                    otlak::Vec3 spawnRotation);
 
  private:
   void AddSpawnsToPool();

@@ -1,7 +1,10 @@
 #include "game/pool/PoolItem.h"
 
 PoolItem::PoolItem(std::string name_, int preloadAmount_, otlak::TemplateRef tmpl, bool reparent_)
-    : name(std::move(name_)), template_(std::move(tmpl)), preloadAmount(preloadAmount_), reparent(reparent_) {}
+    : name(std::move(name_)),
+      template_(std::move(tmpl)),
+      preloadAmount(preloadAmount_),
+      reparent(reparent_) {}
 
 void PoolItem::reflect(otlak::StructFields<PoolItem>& f) {
   f.field("name", &PoolItem::name)

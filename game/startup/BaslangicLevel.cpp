@@ -13,5 +13,6 @@ void BaslangicLevel::start() {
   // A save naming no level keeps the boot scene; say why, since nothing else will.
   const int level = GameData::Level;
   if (level != 1 && level != 2)
-    log().error("saved Level is " + std::to_string(level) + ", which names no level (1 or 2); staying on the boot scene");
+    log().error("saved Level is " + std::to_string(level) +
+                ", which names no level (1 or 2); staying on the boot scene");
 }

@@ -21,4 +21,6 @@ void feysbuk::InitCallback(otlak::Engine& engine) {
     engine.log().error("Failed to initialize the social-network SDK");
 }
 
-void feysbuk::onGameShown(otlak::Engine& engine, bool shown) { engine.time().setTimeScale(shown ? 1.0f : 0.0f); }
+void feysbuk::onGameShown(otlak::Engine& engine, bool shown) {
+  engine.time().setTimeScale(shown ? 1.0f : 0.0f);
+}

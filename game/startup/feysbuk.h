@@ -17,6 +17,7 @@ class feysbuk : public otlak::Behaviour {
   void awake() override;  // initialise the SDK, or report an activation if it already is
 
   // ---- handlers given to the SDK ----
-  static void InitCallback(otlak::Engine& engine);             // activation on success, else a log message
-  static void onGameShown(otlak::Engine& engine, bool shown);  // the hide callback: time scale 1 when shown, 0 when hidden
+  static void InitCallback(otlak::Engine& engine);  // activation on success, else a log message
+  static void onGameShown(otlak::Engine& engine,
+                          bool shown);  // the hide callback: time scale 1 when shown, 0 when hidden
 };

@@ -70,8 +70,10 @@ void GameData::reload() {
 void GameData::resetForLevelChange(std::int32_t penFeed) {
   forEachProperty([penFeed](auto& p) {
     using T = std::remove_pointer_t<decltype(p.backing())>;
-    if (p.levelChange() == LevelChange::Reset) p = p.defaultValue();
-    else if (p.levelChange() == LevelChange::Feed) p = static_cast<T>(penFeed);
+    if (p.levelChange() == LevelChange::Reset)
+      p = p.defaultValue();
+    else if (p.levelChange() == LevelChange::Feed)
+      p = static_cast<T>(penFeed);
   });
 }
 

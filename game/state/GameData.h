@@ -30,36 +30,36 @@ class SettingsStore;
 // break play: a capacity of 0 divides by zero, a negative price pays the buyer; any int loads
 // elsewhere, and floats must also be finite). The properties, their defaults, the load, the dump
 // and the level-change reset all come from here.
-#define OTLAK_GAME_DATA(X)                                                                         \
-  X(Level, Int, 1, Kept, kIntMin, kIntMax)              /* current level, 1 or 2 */                 \
-  X(Money, Int, 0, Kept, kIntMin, kIntMax)              /* the player's money */                    \
-  X(Levelmoney, Int, 0, Reset, kIntMin, kIntMax)        /* money from milk sold in this level */    \
-  X(Otsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* grass units in the bag */                \
-  X(Levelotsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* bag units fished in this level */    \
-  X(Sutsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* milk bottles carried */                  \
-  X(Cantalimit, Int, 60, Kept, 1, kIntMax)              /* bag capacity */                          \
-  X(Hayvan1, Int, 100, Feed, kIntMin, kIntMax)          /* feed pen 1 still needs */                \
-  X(Hayvan2, Int, 100, Feed, kIntMin, kIntMax)          /* feed pen 2 still needs */                \
-  X(Hayvan3, Int, 100, Feed, kIntMin, kIntMax)          /* feed pen 3 still needs */                \
-  X(Hayvan4, Int, 100, Feed, kIntMin, kIntMax)          /* feed pen 4 still needs */                \
-  X(Cantafiyat, Int, 60, Kept, 0, kIntMax)              /* price of the next bag upgrade */         \
-  X(Tirpanfiyat, Int, 140, Kept, 0, kIntMax)            /* price of the next scythe upgrade */      \
-  X(Tirpanpower, Int, 100, Kept, kIntMin, kIntMax)      /* scythe power (shown only) */             \
-  X(Sut1, Int, 0, Reset, kIntMin, kIntMax)              /* milk waiting in pen 1 */                 \
-  X(Sut2, Int, 0, Reset, kIntMin, kIntMax)              /* milk waiting in pen 2 */                 \
-  X(Sut3, Int, 0, Reset, kIntMin, kIntMax)              /* milk waiting in pen 3 */                 \
-  X(Sut4, Int, 0, Reset, kIntMin, kIntMax)              /* milk waiting in pen 4 */                 \
-  X(Satilansut, Int, 0, Reset, kIntMin, kIntMax)        /* milk sold in this level */               \
-  X(Mevcuttasksayisi, Int, 3, Reset, kIntMin, kIntMax)  /* tasks with unclaimed reward */           \
-  X(Task1mevcut, Int, 0, Reset, kIntMin, kIntMax)       /* progress of task 1 */                    \
-  X(Task2mevcut, Int, 0, Reset, kIntMin, kIntMax)       /* progress of task 2 */                    \
-  X(Task3mevcut, Int, 0, Reset, kIntMin, kIntMax)       /* progress of task 3 */                    \
-  X(Odul1alindi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: reward of task 1 claimed */           \
-  X(Odul2alindi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: reward of task 2 claimed */           \
-  X(Odul3alindi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: reward of task 3 claimed */           \
-  X(Task1acildi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: completion of task 1 announced */     \
-  X(Task2acildi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: completion of task 2 announced */     \
-  X(Task3acildi, Int, 0, Reset, kIntMin, kIntMax)       /* 1: completion of task 3 announced */
+#define OTLAK_GAME_DATA(X)                                                                        \
+  X(Level, Int, 1, Kept, kIntMin, kIntMax)              /* current level, 1 or 2 */               \
+  X(Money, Int, 0, Kept, kIntMin, kIntMax)              /* the player's money */                  \
+  X(Levelmoney, Int, 0, Reset, kIntMin, kIntMax)        /* money from milk sold in this level */  \
+  X(Otsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* grass units in the bag */              \
+  X(Levelotsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* bag units fished in this level */ \
+  X(Sutsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax)     /* milk bottles carried */           \
+  X(Cantalimit, Int, 60, Kept, 1, kIntMax)                   /* bag capacity */                   \
+  X(Hayvan1, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 1 still needs */         \
+  X(Hayvan2, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 2 still needs */         \
+  X(Hayvan3, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 3 still needs */         \
+  X(Hayvan4, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 4 still needs */         \
+  X(Cantafiyat, Int, 60, Kept, 0, kIntMax)                   /* price of the next bag upgrade */  \
+  X(Tirpanfiyat, Int, 140, Kept, 0, kIntMax)           /* price of the next scythe upgrade */     \
+  X(Tirpanpower, Int, 100, Kept, kIntMin, kIntMax)     /* scythe power (shown only) */            \
+  X(Sut1, Int, 0, Reset, kIntMin, kIntMax)             /* milk waiting in pen 1 */                \
+  X(Sut2, Int, 0, Reset, kIntMin, kIntMax)             /* milk waiting in pen 2 */                \
+  X(Sut3, Int, 0, Reset, kIntMin, kIntMax)             /* milk waiting in pen 3 */                \
+  X(Sut4, Int, 0, Reset, kIntMin, kIntMax)             /* milk waiting in pen 4 */                \
+  X(Satilansut, Int, 0, Reset, kIntMin, kIntMax)       /* milk sold in this level */              \
+  X(Mevcuttasksayisi, Int, 3, Reset, kIntMin, kIntMax) /* tasks with unclaimed reward */          \
+  X(Task1mevcut, Int, 0, Reset, kIntMin, kIntMax)      /* progress of task 1 */                   \
+  X(Task2mevcut, Int, 0, Reset, kIntMin, kIntMax)      /* progress of task 2 */                   \
+  X(Task3mevcut, Int, 0, Reset, kIntMin, kIntMax)      /* progress of task 3 */                   \
+  X(Odul1alindi, Int, 0, Reset, kIntMin, kIntMax)      /* 1: reward of task 1 claimed */          \
+  X(Odul2alindi, Int, 0, Reset, kIntMin, kIntMax)      /* 1: reward of task 2 claimed */          \
+  X(Odul3alindi, Int, 0, Reset, kIntMin, kIntMax)      /* 1: reward of task 3 claimed */          \
+  X(Task1acildi, Int, 0, Reset, kIntMin, kIntMax)      /* 1: completion of task 1 announced */    \
+  X(Task2acildi, Int, 0, Reset, kIntMin, kIntMax)      /* 1: completion of task 2 announced */    \
+  X(Task3acildi, Int, 0, Reset, kIntMin, kIntMax)      /* 1: completion of task 3 announced */
 
 class GameData : public otlak::Behaviour {
  public:
@@ -82,7 +82,8 @@ class GameData : public otlak::Behaviour {
 #undef OTLAK_GAME_DATA_COUNT
 
   // ---- binding (engine modules call these for every engine; tests may call them too) ----
-  static void bind(otlak::Engine& engine);    // stores go to this engine's settings; the next use reloads
+  static void bind(
+      otlak::Engine& engine);  // stores go to this engine's settings; the next use reloads
   static void unbind(otlak::Engine& engine);  // forgets the engine if it is the bound one
   static otlak::Engine* boundEngine() { return engine_; }
 
@@ -105,7 +106,8 @@ class GameData : public otlak::Behaviour {
  private:
   static inline otlak::Engine* engine_ = nullptr;
   static inline bool loaded_ = false;
-  static inline const otlak::SettingsStore* loadedFrom_ = nullptr;  // the store the values came from
+  static inline const otlak::SettingsStore* loadedFrom_ =
+      nullptr;  // the store the values came from
 };
 
 template <class F>

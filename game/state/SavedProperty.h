@@ -22,19 +22,22 @@ class SavedProperty {
  public:
   // key: the stored-settings key (a string literal).
   // [lo, hi]: what play can produce; a saved value outside it loads as the default.
-  constexpr SavedProperty(const char* key, T def, SavedLevelChange levelChange, T lo = std::numeric_limits<T>::lowest(),
+  constexpr SavedProperty(const char* key, T def, SavedLevelChange levelChange,
+                          T lo = std::numeric_limits<T>::lowest(),
                           T hi = std::numeric_limits<T>::max())
       : key_(key), value_(def), default_(def), levelChange_(levelChange), min_(lo), max_(hi) {}
   SavedProperty(const SavedProperty&) = delete;  // a copy would alias the same saved value
 
   // ---- by name, as the game uses them ----
-  operator T() const;                                    // the value (loads the saved state first)
-  SavedProperty& operator=(T value);                     // sets and stores at once, also when unchanged
+  operator T() const;                 // the value (loads the saved state first)
+  SavedProperty& operator=(T value);  // sets and stores at once, also when unchanged
   SavedProperty& operator=(const SavedProperty& other);  // assigns the other's value
-  T value() const { return static_cast<T>(*this); }      // the same as the conversion, for format/printing
+  T value() const {
+    return static_cast<T>(*this);
+  }  // the same as the conversion, for format/printing
 
   // ---- description ----
-  const char* key() const { return key_; }   // stored-settings key, the property's own name
+  const char* key() const { return key_; }     // stored-settings key, the property's own name
   T defaultValue() const { return default_; }  // value when the key is missing
   SavedLevelChange levelChange() const { return levelChange_; }
   T minValue() const { return min_; }

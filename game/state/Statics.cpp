@@ -13,7 +13,9 @@ std::map<std::string, std::function<nlohmann::json()>>& entries() {
 
 }  // namespace
 
-void addStatic(std::string name, std::function<nlohmann::json()> fn) { entries()[std::move(name)] = std::move(fn); }
+void addStatic(std::string name, std::function<nlohmann::json()> fn) {
+  entries()[std::move(name)] = std::move(fn);
+}
 
 nlohmann::json dumpStatics() {
   nlohmann::json j = nlohmann::json::object();

@@ -6,11 +6,21 @@ void WebInputSource::feed(Input& input, long long) {
   input.setScreen(Screen{width_, height_});
   for (const Event& e : queue_) {
     switch (e.kind) {
-      case Kind::Down: input.pointerDown(e.position); break;
-      case Kind::Move: input.pointerMove(e.position); break;
-      case Kind::Up: input.pointerUp(e.position); break;
-      case Kind::Lift: input.pointerUp(); break;
-      case Kind::Key: input.pressKey(e.key); break;
+      case Kind::Down:
+        input.pointerDown(e.position);
+        break;
+      case Kind::Move:
+        input.pointerMove(e.position);
+        break;
+      case Kind::Up:
+        input.pointerUp(e.position);
+        break;
+      case Kind::Lift:
+        input.pointerUp();
+        break;
+      case Kind::Key:
+        input.pressKey(e.key);
+        break;
     }
   }
   queue_.clear();

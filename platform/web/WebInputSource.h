@@ -18,8 +18,8 @@ class WebInputSource : public InputSource {
   void feed(Input& input, long long frame) override;  // replays the queue; sets the screen size
 
   // ---- from the page ----
-  void setCanvasSize(int width, int height);           // drawing-buffer pixels
-  void pointer(PointerKind kind, float x, float y);    // canvas pixels, origin top-left, y down
+  void setCanvasSize(int width, int height);         // drawing-buffer pixels
+  void pointer(PointerKind kind, float x, float y);  // canvas pixels, origin top-left, y down
   void key(Key key);
   void lostFocus();  // page hidden or blurred: lifts the finger so steering never sticks
 

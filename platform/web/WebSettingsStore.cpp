@@ -4,7 +4,8 @@
 
 namespace otlak::platform {
 
-WebSettingsStore::WebSettingsStore(std::unique_ptr<SqliteSettingsStore> inner, bool storageAvailable, SyncFn sync)
+WebSettingsStore::WebSettingsStore(std::unique_ptr<SqliteSettingsStore> inner,
+                                   bool storageAvailable, SyncFn sync)
     : inner_(std::move(inner)), storageAvailable_(storageAvailable), sync_(std::move(sync)) {}
 
 WebSettingsStore::~WebSettingsStore() { commit(); }

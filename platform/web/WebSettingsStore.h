@@ -25,8 +25,12 @@ class WebSettingsStore : public SettingsStore {
   ~WebSettingsStore() override;  // commits what is dirty (and asks for a sync)
 
   // ---- entries: the SQLite store's ----
-  std::int32_t getInt(std::string_view key, std::int32_t def) const override { return inner_->getInt(key, def); }
-  float getFloat(std::string_view key, float def) const override { return inner_->getFloat(key, def); }
+  std::int32_t getInt(std::string_view key, std::int32_t def) const override {
+    return inner_->getInt(key, def);
+  }
+  float getFloat(std::string_view key, float def) const override {
+    return inner_->getFloat(key, def);
+  }
   void setInt(std::string_view key, std::int32_t value) override { inner_->setInt(key, value); }
   void setFloat(std::string_view key, float value) override { inner_->setFloat(key, value); }
   bool hasKey(std::string_view key) const override { return inner_->hasKey(key); }

@@ -18,16 +18,20 @@ class RunCommandTest : public ::testing::Test {
   otlak::test::TempDir dir;
   std::string env;
   void SetUp() override {
-    otlak::test::writeFile(dir / "assets/levels/tiny.json", R"({"objects": [{"name": "a", "position": [1, 2, 3]}]})");
+    otlak::test::writeFile(dir / "assets/levels/tiny.json",
+                           R"({"objects": [{"name": "a", "position": [1, 2, 3]}]})");
     otlak::test::writeFile(dir / "assets/levels/broken.json", R"({"objects": [{"name": 5}]})");
-    env = "OTLAK_ASSETS_DIR=" + (dir / "assets").string() + " OTLAK_DATA_DIR=" + (dir / "data").string();
+    env = "OTLAK_ASSETS_DIR=" + (dir / "assets").string() +
+          " OTLAK_DATA_DIR=" + (dir / "data").string();
   }
 };
 
 TEST_F(RunCommandTest, ExitCodesAndMessages) {
   otlak::test::writeFile(dir / "bad-timeline.json", R"({"events": [{"frame": -1, "key": "A"}]})");
-  otlak::test::writeFile(dir / "huge-screen.json", R"({"screen": [4294967297, 1920], "events": []})");
-  otlak::test::writeFile(dir / "overflow.json", R"({"events": [{"frame": 1, "pointer": "down", "x": 1e999, "y": 0}]})");
+  otlak::test::writeFile(dir / "huge-screen.json",
+                         R"({"screen": [4294967297, 1920], "events": []})");
+  otlak::test::writeFile(dir / "overflow.json",
+                         R"({"events": [{"frame": 1, "pointer": "down", "x": 1e999, "y": 0}]})");
   struct Case {
     std::string args;
     int code;
@@ -40,7 +44,8 @@ TEST_F(RunCommandTest, ExitCodesAndMessages) {
       {"run --level ../tiny --frames 1", 2, "is not a level name"},
       {"run --level nosuch --frames 1", 1, "no such level file"},
       {"run --level broken --frames 1", 1, "broken.json: /objects/0/name: expected a string"},
-      {"run --level tiny --frames 1 --input " + (dir / "missing.json").string(), 2, "no such input timeline file"},
+      {"run --level tiny --frames 1 --input " + (dir / "missing.json").string(), 2,
+       "no such input timeline file"},
       {"run --level tiny --frames 1 --input " + (dir / "bad-timeline.json").string(), 2,
        "/events/0/frame: expected a frame number of 0 or more"},
       {"run --level tiny --frames 1 --dt 0", 2, "--dt"},
@@ -50,7 +55,8 @@ TEST_F(RunCommandTest, ExitCodesAndMessages) {
       {"run --level tiny --frames 1 --seed -1", 2, "--seed"},
       {"run --level tiny --frames 1 --seed 18446744073709551616", 2, "--seed"},
       {"run --level tiny --frames 1 --seed 18446744073709551615", 0, "state-hash="},
-      {"run --level tiny --frames 1 --input " + dir.path().string(), 2, dir.path().string() + ": /: is a folder"},
+      {"run --level tiny --frames 1 --input " + dir.path().string(), 2,
+       dir.path().string() + ": /: is a folder"},
       {"run --level tiny --frames 1 --input " + (dir / "huge-screen.json").string(), 2,
        "huge-screen.json: /screen: expected [width, height] in whole pixels"},
       {"run --level tiny --frames 1 --input " + (dir / "overflow.json").string(), 2,
@@ -69,8 +75,8 @@ TEST_F(RunCommandTest, ExitCodesAndMessages) {
 TEST_F(RunCommandTest, DumpHoldsTheStableFormatAndTheHashRepeats) {
   otlak::test::writeFile(dir / "t.json", R"({"screen": [1080, 1920], "events": [
     {"frame": 1, "pointer": "down", "x": 540, "y": 600}, {"frame": 3, "pointer": "up"}]})");
-  const std::string args = "run --level tiny --frames 10 --seed 7 --input " + (dir / "t.json").string() +
-                           " --dump " + (dir / "out.json").string();
+  const std::string args = "run --level tiny --frames 10 --seed 7 --input " +
+                           (dir / "t.json").string() + " --dump " + (dir / "out.json").string();
   const Result a = runOtlak(args, env);
   const Result b = runOtlak(args, env);
   ASSERT_EQ(a.code, 0) << a.output;

@@ -24,4 +24,6 @@ void registerTestTypes(otlak::Registry& registry) {
 }
 }  // namespace
 
-std::vector<otlak::EngineModule> otlak::test::suiteModules() { return {{"engine tests", registerTestTypes}}; }
+std::vector<otlak::EngineModule> otlak::test::suiteModules() {
+  return {{"engine tests", registerTestTypes}};
+}

@@ -1,5 +1,6 @@
 #include "fuzz/FuzzTargets.h"
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string_view>
-#include <unistd.h>
 
 #include "engine/Engine.h"
 #include "engine/anim/AnimatorController.h"
@@ -80,17 +80,21 @@ void level(const std::uint8_t* data, std::size_t size) {
   // Split off "#template NAME" sections.
   constexpr std::string_view kMark = "\n#template ";
   std::string_view levelText = input;
-  std::map<std::string, std::optional<std::string>> replaced;  // name -> original text (none: new file)
+  std::map<std::string, std::optional<std::string>>
+      replaced;  // name -> original text (none: new file)
   std::size_t at = input.find(kMark);
   if (at != std::string_view::npos) levelText = input.substr(0, at);
   while (at != std::string_view::npos) {
     const std::size_t nameStart = at + kMark.size();
     const std::size_t nameEnd = input.find('\n', nameStart);
-    const std::size_t next = nameEnd == std::string_view::npos ? nameEnd : input.find(kMark, nameEnd);
-    const std::string name(input.substr(nameStart, nameEnd == std::string_view::npos ? nameEnd : nameEnd - nameStart));
-    const std::string_view body = nameEnd == std::string_view::npos
-                                      ? std::string_view()
-                                      : input.substr(nameEnd + 1, next == std::string_view::npos ? next : next - nameEnd - 1);
+    const std::size_t next =
+        nameEnd == std::string_view::npos ? nameEnd : input.find(kMark, nameEnd);
+    const std::string name(
+        input.substr(nameStart, nameEnd == std::string_view::npos ? nameEnd : nameEnd - nameStart));
+    const std::string_view body =
+        nameEnd == std::string_view::npos
+            ? std::string_view()
+            : input.substr(nameEnd + 1, next == std::string_view::npos ? next : next - nameEnd - 1);
     at = next;
     if (!Engine::validLevelName(name) || replaced.count(name)) continue;
     const fs::path file = assets / "templates" / (name + ".json");
@@ -113,8 +117,10 @@ void level(const std::uint8_t* data, std::size_t size) {
   }
   for (const auto& [name, original] : replaced) {
     const fs::path file = assets / "templates" / (name + ".json");
-    if (original) writeText(file, *original);
-    else fs::remove(file);
+    if (original)
+      writeText(file, *original);
+    else
+      fs::remove(file);
   }
 }
 
@@ -153,7 +159,8 @@ void settings(const std::uint8_t* data, std::size_t size) {
   {
     auto store = SqliteSettingsStore::open(file, log, SqliteSettingsDef{0.0});
     for (const auto& [key, value] : store->snapshot()) {
-      if (const auto* f = std::get_if<float>(&value); f && std::isnan(*f)) finding("a NaN was loaded for " + key);
+      if (const auto* f = std::get_if<float>(&value); f && std::isnan(*f))
+        finding("a NaN was loaded for " + key);
       store->hasKey(key);
     }
     // Writing back what was read, and something new, goes through the same file.

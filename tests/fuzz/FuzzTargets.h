@@ -1,6 +1,7 @@
 #pragma once
-// What each fuzz target does with one input, shared by the libFuzzer binaries (tests/fuzz/*Fuzz.cpp)
-// and the normal suite, which replays every file in tests/fuzz/regressions/<target>/.
+// What each fuzz target does with one input, shared by the libFuzzer binaries
+// (tests/fuzz/*Fuzz.cpp) and the normal suite, which replays every file in
+// tests/fuzz/regressions/<target>/.
 //
 // Each returns normally for any input; bad input must end in an error naming the file and the JSON
 // pointer. Anything else — a crash, a sanitizer report, an error that names no file — aborts.

@@ -8,9 +8,7 @@
 void registerPoolTestComponents(otlak::Registry& registry);
 
 namespace {
-void registerTestTypes(otlak::Registry& registry) {
-  registerPoolTestComponents(registry);
-}
+void registerTestTypes(otlak::Registry& registry) { registerPoolTestComponents(registry); }
 }  // namespace
 
 std::vector<otlak::EngineModule> otlak::test::suiteModules() {

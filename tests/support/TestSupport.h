@@ -70,11 +70,13 @@ class EngineFixture {
   InputTimeline& timeline() { return timeline_; }
 
   void load(const std::string& levelJson, const std::string& name = "test");  // throws LevelError
-  void load(const char* levelJson, const std::string& name = "test") { load(std::string(levelJson), name); }
+  void load(const char* levelJson, const std::string& name = "test") {
+    load(std::string(levelJson), name);
+  }
   void load(const nlohmann::json& level, const std::string& name = "test");
-  void frames(int n, float dt = 1.0f / 60.0f);  // runs n frames
+  void frames(int n, float dt = 1.0f / 60.0f);     // runs n frames
   void seconds(float s, float dt = 1.0f / 60.0f);  // runs frames until s seconds passed
-  GameObject& find(const std::string& path);      // fails the test if missing
+  GameObject& find(const std::string& path);       // fails the test if missing
 
   template <class T>
   T& component(const std::string& path) {

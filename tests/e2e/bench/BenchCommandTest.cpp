@@ -18,9 +18,10 @@ namespace {
 using otlak::test::CommandResult;
 using otlak::test::runOtlak;
 
-const std::vector<std::string> kKeys = {"scenario", "pieces",       "areas",   "frames",  "physics_steps",
-                                        "sim_s",    "wall_s",       "us_per_frame", "spawns", "returns",
-                                        "spawn_fail", "max_active", "area_entered", "area_exited"};
+const std::vector<std::string> kKeys = {"scenario",      "pieces",     "areas",      "frames",
+                                        "physics_steps", "sim_s",      "wall_s",     "us_per_frame",
+                                        "spawns",        "returns",    "spawn_fail", "max_active",
+                                        "area_entered",  "area_exited"};
 
 // The RESULT line as key -> value; fails the test unless it holds exactly kKeys, in order.
 std::map<std::string, std::string> parseResult(const std::string& output) {
@@ -96,7 +97,8 @@ TEST(BenchCommand, IdleHasNothingToSpawn) {
   EXPECT_EQ(whole(r, "pieces"), 0);
   EXPECT_EQ(whole(r, "areas"), 0);
   expectConsistent(r, 600);
-  for (const char* key : {"spawns", "returns", "spawn_fail", "max_active", "area_entered", "area_exited"})
+  for (const char* key :
+       {"spawns", "returns", "spawn_fail", "max_active", "area_entered", "area_exited"})
     EXPECT_EQ(whole(r, key), 0) << key;
 }
 
@@ -123,12 +125,14 @@ TEST(BenchCommand, AreasCountWhatEntersThem) {
   const std::filesystem::path src = OTLAK_SOURCE_ASSETS_DIR;
   for (const char* t : {"templates/bench_piece.json", "templates/bench_area.json"})
     otlak::test::writeFile(dir / "assets" / t, otlak::test::readFile(src / t));
-  nlohmann::json level = nlohmann::json::parse(otlak::test::readFile(src / "levels/bench_burst.json"));
+  nlohmann::json level =
+      nlohmann::json::parse(otlak::test::readFile(src / "levels/bench_burst.json"));
   for (auto& o : level["objects"])
     for (auto& c : o["components"])
       if (c["type"] == "BurstBench") c["areaRange"] = 0.5;
   otlak::test::writeFile(dir / "assets/levels/bench_burst.json", level.dump());
-  const CommandResult run = runOtlak("bench burst --frames 120", "OTLAK_ASSETS_DIR=" + (dir / "assets").string());
+  const CommandResult run =
+      runOtlak("bench burst --frames 120", "OTLAK_ASSETS_DIR=" + (dir / "assets").string());
   ASSERT_EQ(run.code, 0) << run.output;
   const auto r = parseResult(run.output);
   expectConsistent(r, 120);
@@ -158,8 +162,10 @@ TEST(BenchCommand, BadArgumentsAreNamed) {
 // A level that cannot run the scenario fails with exit code 1 and says why.
 TEST(BenchCommand, ALevelWithoutABenchFails) {
   otlak::test::TempDir dir;
-  otlak::test::writeFile(dir / "assets/levels/bench_idle.json", R"({"objects": [{"name": "ground"}]})");
-  const CommandResult run = runOtlak("bench idle --frames 10", "OTLAK_ASSETS_DIR=" + (dir / "assets").string());
+  otlak::test::writeFile(dir / "assets/levels/bench_idle.json",
+                         R"({"objects": [{"name": "ground"}]})");
+  const CommandResult run =
+      runOtlak("bench idle --frames 10", "OTLAK_ASSETS_DIR=" + (dir / "assets").string());
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_NE(run.output.find("needs exactly one BurstBench"), std::string::npos) << run.output;
 }

@@ -34,8 +34,10 @@ std::vector<TraceLine> readTrace(const std::filesystem::path& file) {
 std::array<float, kSavedValues> savedValues(const std::filesystem::path& dataDir) {
   Log log;
   log.setEcho(false);
-  auto store = SqliteSettingsStore::open(dataDir / std::string(SqliteSettingsStore::kFileName), log);
-  if (log.errorCount() > 0) throw std::runtime_error("the settings file did not open cleanly: " + log.errors().front());
+  auto store =
+      SqliteSettingsStore::open(dataDir / std::string(SqliteSettingsStore::kFileName), log);
+  if (log.errorCount() > 0)
+    throw std::runtime_error("the settings file did not open cleanly: " + log.errors().front());
   std::array<float, kSavedValues> out{};
   std::size_t i = 0;
   GameData::forEachProperty([&](const auto& p) {

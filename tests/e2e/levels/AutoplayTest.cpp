@@ -22,9 +22,11 @@ using ::testing::HasSubstr;
 std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // Level 1 from a fresh save until level 2 is loaded; the trace goes to `trace`.
-CommandResult playLevelOne(const std::filesystem::path& data, const std::filesystem::path& trace, int seed) {
-  return runOtlak("autoplay --quiet --seed " + std::to_string(seed) + " --until level2 --max-game-minutes 20 --data-dir " +
-                  quoted(data) + " --trace " + quoted(trace));
+CommandResult playLevelOne(const std::filesystem::path& data, const std::filesystem::path& trace,
+                           int seed) {
+  return runOtlak("autoplay --quiet --seed " + std::to_string(seed) +
+                  " --until level2 --max-game-minutes 20 --data-dir " + quoted(data) + " --trace " +
+                  quoted(trace));
 }
 
 // Game seconds from the first traced frame of `level` to the first with milk sold there, or -1.
@@ -33,13 +35,15 @@ double firstSaleSeconds(const std::vector<TraceLine>& trace, const std::string& 
   for (const TraceLine& line : trace) {
     if (line.level != level) continue;
     if (loaded < 0) loaded = line.frame;
-    if (line.values[savedIndex("Satilansut")] >= 1.0f) return static_cast<double>(line.frame - loaded) / 60.0;
+    if (line.values[savedIndex("Satilansut")] >= 1.0f)
+      return static_cast<double>(line.frame - loaded) / 60.0;
   }
   return -1.0;
 }
 
 // The first reward comes early on both farms: a slow start is a balance regression. The bound is
-// generous (the bot sells within about two to three minutes); the exact times are in docs/balance.md.
+// generous (the bot sells within about two to three minutes); the exact times are in
+// docs/balance.md.
 constexpr double kFirstSaleBound = 300.0;
 
 TEST(AutoplayLevels, LevelOneIsFinishedCleanlyAndMoneyAndCapacityCarryOver) {
@@ -70,12 +74,14 @@ TEST(AutoplayLevels, LevelOneIsFinishedCleanlyAndMoneyAndCapacityCarryOver) {
   for (const char* kept : {"Money", "Cantalimit", "Cantafiyat", "Tirpanfiyat", "Tirpanpower"})
     EXPECT_EQ(first.values[savedIndex(kept)], last.values[savedIndex(kept)]) << kept;
   EXPECT_GT(first.values[savedIndex("Cantalimit")], 60.0f) << "the bot bought a bigger bag";
-  for (const char* reset : {"Satilansut", "Levelmoney", "Otsayisi", "Sutsayisi", "Sut1", "Task1mevcut", "Odul1alindi"})
+  for (const char* reset :
+       {"Satilansut", "Levelmoney", "Otsayisi", "Sutsayisi", "Sut1", "Task1mevcut", "Odul1alindi"})
     EXPECT_EQ(first.values[savedIndex(reset)], 0.0f) << reset;
   EXPECT_EQ(first.values[savedIndex("Hayvan1")], 100.0f);
   EXPECT_EQ(first.values[savedIndex("Mevcuttasksayisi")], 3.0f);
   // The save on disk is what the game held at the end.
-  for (int i = 0; i < kSavedValues; ++i) EXPECT_EQ(saved[static_cast<std::size_t>(i)], first.values[static_cast<std::size_t>(i)]) << i;
+  for (int i = 0; i < kSavedValues; ++i)
+    EXPECT_EQ(saved[static_cast<std::size_t>(i)], first.values[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST(AutoplayLevels, LevelTwoLeadsBackToLevelOneInTheNextProcess) {
@@ -84,15 +90,17 @@ TEST(AutoplayLevels, LevelTwoLeadsBackToLevelOneInTheNextProcess) {
   ASSERT_EQ(one.code, 0) << one.output;
   const float money = savedValues(dir / "data")[savedIndex("Money")];
 
-  const CommandResult two = runOtlak("autoplay --quiet --seed 6 --until level1-again --max-game-minutes 30 --data-dir " +
-                              quoted(dir / "data") + " --trace " + quoted(dir / "two.trace"));
+  const CommandResult two =
+      runOtlak("autoplay --quiet --seed 6 --until level1-again --max-game-minutes 30 --data-dir " +
+               quoted(dir / "data") + " --trace " + quoted(dir / "two.trace"));
   ASSERT_EQ(two.code, 0) << two.output;
   EXPECT_THAT(two.output, HasSubstr("level2 loaded"));
   EXPECT_THAT(two.output, HasSubstr("reached level1"));
   EXPECT_THAT(two.output, HasSubstr("errors=0 pool-exhausted=0"));
   const auto trace = readTrace(dir / "two.trace");
   ASSERT_FALSE(trace.empty());
-  EXPECT_EQ(trace.front().values[savedIndex("Money")], money) << "the new process starts from the saved money";
+  EXPECT_EQ(trace.front().values[savedIndex("Money")], money)
+      << "the new process starts from the saved money";
   EXPECT_EQ(trace.back().level, "level1");
   const double firstSale = firstSaleSeconds(trace, "level2");
   EXPECT_GE(firstSale, 0.0);
@@ -110,28 +118,33 @@ TEST(AutoplayKill, ARunKilledAtAnyMomentRestartsFromAConsistentSave) {
   // The save commits at most every 0.25 s of game time: 15 frames at 60 per second.
   constexpr long long kCommitFrames = 15;
   std::mt19937 rng(2024);
-  std::uniform_int_distribution<long long> when(300, static_cast<long long>(reference.size()) - 300);
+  std::uniform_int_distribution<long long> when(300,
+                                                static_cast<long long>(reference.size()) - 300);
   for (int round = 0; round < 3; ++round) {
     const long long killAt = when(rng);
     const auto data = dir / ("run" + std::to_string(round));
-    TracedChild child({"autoplay", "--quiet", "--seed", "7", "--until", "level2", "--data-dir", data.string()});
+    TracedChild child(
+        {"autoplay", "--quiet", "--seed", "7", "--until", "level2", "--data-dir", data.string()});
     ASSERT_TRUE(child.readUntil(killAt)) << "the run ended before frame " << killAt;
     child.kill();
     ASSERT_TRUE(child.killedBySignal());
     const long long last = child.lines().back().frame;
     for (const TraceLine& t : child.lines())  // the same seed plays the same game
-      ASSERT_EQ(t.values, reference[static_cast<std::size_t>(t.frame)].values) << "frame " << t.frame;
+      ASSERT_EQ(t.values, reference[static_cast<std::size_t>(t.frame)].values)
+          << "frame " << t.frame;
 
     // The file holds exactly the state of one frame, and one of the last few.
     const auto saved = savedValues(data);
     long long match = -1;
     for (long long f = std::max(0LL, last - kCommitFrames - 1); f <= last + 1; ++f)
       if (reference[static_cast<std::size_t>(f)].values == saved) match = f;
-    ASSERT_GE(match, 0) << "killed after frame " << last << ": the save is torn or older than the commit interval";
+    ASSERT_GE(match, 0) << "killed after frame " << last
+                        << ": the save is torn or older than the commit interval";
 
     // A new process goes on from there and finishes the level.
-    const CommandResult again = runOtlak("autoplay --quiet --seed 8 --until level2 --max-game-minutes 20 --data-dir " + quoted(data) +
-                                  " --trace " + quoted(data / "again.trace"));
+    const CommandResult again =
+        runOtlak("autoplay --quiet --seed 8 --until level2 --max-game-minutes 20 --data-dir " +
+                 quoted(data) + " --trace " + quoted(data / "again.trace"));
     ASSERT_EQ(again.code, 0) << "killed at frame " << last << ":\n" << again.output;
     EXPECT_EQ(readTrace(data / "again.trace").front().values, saved);
   }
@@ -142,7 +155,8 @@ class AutoplayErrors : public ::testing::Test {
  protected:
   TempDir dir;
   void SetUp() override {
-    std::filesystem::copy(Engine::findAssetsDir(), dir / "assets", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(Engine::findAssetsDir(), dir / "assets",
+                          std::filesystem::copy_options::recursive);
   }
   nlohmann::json& object(nlohmann::json& level, const std::string& name) {
     for (auto& o : level["objects"])
@@ -151,10 +165,13 @@ class AutoplayErrors : public ::testing::Test {
   }
   CommandResult play(const nlohmann::json& level1, double minutes) {
     std::ofstream(dir / "assets/levels/level1.json") << level1.dump(1);
-    return runOtlak("autoplay --quiet --max-game-minutes " + std::to_string(minutes) + " --data-dir " + quoted(dir / "data"),
+    return runOtlak("autoplay --quiet --max-game-minutes " + std::to_string(minutes) +
+                        " --data-dir " + quoted(dir / "data"),
                     "OTLAK_ASSETS_DIR=" + quoted(dir / "assets"));
   }
-  nlohmann::json level1() { return nlohmann::json::parse(readFile(dir / "assets/levels/level1.json")); }
+  nlohmann::json level1() {
+    return nlohmann::json::parse(readFile(dir / "assets/levels/level1.json"));
+  }
 };
 
 TEST_F(AutoplayErrors, AReferenceToNothingStopsTheLoadWithFileAndPointer) {
@@ -174,7 +191,8 @@ TEST_F(AutoplayErrors, APoolItemThatRunsOutIsReportedByTheSpawningComponent) {
     if (item["name"] == "Ot") item["preloadAmount"] = 4;
   const CommandResult r = play(level, 1.5);
   EXPECT_EQ(r.code, 1);
-  EXPECT_THAT(r.output, HasSubstr("BaltaKod.onTriggerEnter on /farmer/axeHit: item \"Ot\" of pool \"KobbelPool\" has no free member"));
+  EXPECT_THAT(r.output, HasSubstr("BaltaKod.onTriggerEnter on /farmer/axeHit: item \"Ot\" of pool "
+                                  "\"KobbelPool\" has no free member"));
   EXPECT_THAT(r.output, ::testing::Not(HasSubstr("pool-exhausted=0")));
 }
 
@@ -188,7 +206,9 @@ TEST_F(AutoplayErrors, AnObjectFoundByPathThatIsMissingIsReportedWithTheSeeker) 
     }
   const CommandResult r = play(level, 4);
   EXPECT_EQ(r.code, 1);
-  EXPECT_THAT(r.output, HasSubstr("MilkBottleScript.start on /Milk_0: the milk bottle found no \"/sellcar\""));
+  EXPECT_THAT(
+      r.output,
+      HasSubstr("MilkBottleScript.start on /Milk_0: the milk bottle found no \"/sellcar\""));
 }
 
 }  // namespace

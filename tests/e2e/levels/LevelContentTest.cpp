@@ -28,7 +28,7 @@ namespace {
 
 struct Expected {
   std::string path;
-  std::string tag;           // "" = any
+  std::string tag;  // "" = any
   bool active = true;
   std::vector<std::string> components;  // registered type names the object carries
 };
@@ -88,8 +88,18 @@ struct LevelCase {
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.level; }
 
 const std::vector<LevelCase> kLevels = {
-    {"level1", "cow", "NextArea", {{"/pen1/cowRig", "", true, {"Animator"}}, {"/pen1/cowRig/cow", "", true, {"MeshRenderer"}}, {"/sepet", "", true, {"MeshRenderer"}}}},
-    {"level2", "pengu", "NextArea2", {{"/pen1/penguRig", "", true, {"Animator"}}, {"/pen1/penguRig/pengu", "", true, {"MeshRenderer"}}, {"/Havuz2", "Havuz", true, {"SphereCollider", "HavuzKod"}}}},
+    {"level1",
+     "cow",
+     "NextArea",
+     {{"/pen1/cowRig", "", true, {"Animator"}},
+      {"/pen1/cowRig/cow", "", true, {"MeshRenderer"}},
+      {"/sepet", "", true, {"MeshRenderer"}}}},
+    {"level2",
+     "pengu",
+     "NextArea2",
+     {{"/pen1/penguRig", "", true, {"Animator"}},
+      {"/pen1/penguRig/pengu", "", true, {"MeshRenderer"}},
+      {"/Havuz2", "Havuz", true, {"SphereCollider", "HavuzKod"}}}},
 };
 
 class LevelContentTest : public ::testing::TestWithParam<LevelCase> {};
@@ -99,7 +109,8 @@ TEST_P(LevelContentTest, LoadsCleanlyWithEverythingThePartsLookFor) {
   test::EngineFixture fx;
   fx.engine().loadLevelNow(lc.level);
   fx.frames(120);  // first frames, the preload's wake-ups and a few production ticks
-  EXPECT_EQ(fx.engine().log().errorCount(), 0u) << ::testing::PrintToString(fx.engine().log().errors());
+  EXPECT_EQ(fx.engine().log().errorCount(), 0u)
+      << ::testing::PrintToString(fx.engine().log().errors());
 
   std::vector<Expected> all = kCommon;
   all.insert(all.end(), lc.own.begin(), lc.own.end());
@@ -123,7 +134,8 @@ TEST_P(LevelContentTest, LoadsCleanlyWithEverythingThePartsLookFor) {
   // The farmer's controller has the bools and looping states the Parts drive.
   const AnimatorController* farmer = fx.component<Animator>("/farmer").controllerAsset();
   ASSERT_NE(farmer, nullptr);
-  for (const char* b : {"kosacakmi", "vuracakmi", "fishing"}) EXPECT_GE(farmer->parameterIndex(b), 0) << b;
+  for (const char* b : {"kosacakmi", "vuracakmi", "fishing"})
+    EXPECT_GE(farmer->parameterIndex(b), 0) << b;
   for (const char* s : {"harvest", "fishing"}) {
     const int i = farmer->stateIndex(s);
     ASSERT_GE(i, 0) << s;
@@ -159,7 +171,8 @@ TEST_P(LevelContentTest, LoadsCleanlyWithEverythingThePartsLookFor) {
     ASSERT_TRUE(*animal);
     EXPECT_EQ((*animal)->name(), lc.animal);
   }
-  for (const ObjectRef* basket : {&hud.arkaSepet1, &hud.arkaSepet2, &hud.arkaSepet3, &hud.arkaSepet4})
+  for (const ObjectRef* basket :
+       {&hud.arkaSepet1, &hud.arkaSepet2, &hud.arkaSepet3, &hud.arkaSepet4})
     EXPECT_GE((*basket)->transform().childCount(), 9u);
   if (lc.animal == "pengu") {
     for (const ObjectRef* trough : {&hud.sepet1, &hud.sepet2, &hud.sepet3, &hud.sepet4})

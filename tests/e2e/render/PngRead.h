@@ -19,7 +19,9 @@ struct Png {
   int height = 0;
   std::vector<std::uint8_t> rgba;  // top row first
   bool ok() const { return width > 0 && height > 0; }
-  const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+  const std::uint8_t* at(int x, int y) const {
+    return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+  }
 };
 
 inline Png readPng(const std::string& file) {

@@ -15,8 +15,8 @@
 
 #include <sys/wait.h>
 
-#include "support/TestSupport.h"
 #include "e2e/render/PngRead.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -35,10 +35,12 @@ std::string noGlReason(const Result& r) {
 }
 
 // An `otlak` built without the window and renderer does not know `play`.
-bool builtWithoutWindow(const Result& r) { return r.output.find("not expected: play") != std::string::npos; }
+bool builtWithoutWindow(const Result& r) {
+  return r.output.find("not expected: play") != std::string::npos;
+}
 
-#define SKIP_WITHOUT_GL(result)                                                  \
-  do {                                                                           \
+#define SKIP_WITHOUT_GL(result)                                                        \
+  do {                                                                                 \
     if (const std::string why = noGlReason(result); !why.empty()) GTEST_SKIP() << why; \
   } while (0)
 
@@ -80,9 +82,11 @@ class RenderTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir / "assets/levels");
     std::error_code ec;
-    fs::create_directory_symlink(fs::path(OTLAK_SOURCE_ASSETS_DIR) / "fonts", dir / "assets/fonts", ec);
+    fs::create_directory_symlink(fs::path(OTLAK_SOURCE_ASSETS_DIR) / "fonts", dir / "assets/fonts",
+                                 ec);
     writeLevel(1);
-    env = "OTLAK_ASSETS_DIR=" + (dir / "assets").string() + " OTLAK_DATA_DIR=" + (dir / "data").string();
+    env = "OTLAK_ASSETS_DIR=" + (dir / "assets").string() +
+          " OTLAK_DATA_DIR=" + (dir / "data").string();
   }
 
   void writeLevel(int supersize) {
@@ -94,9 +98,12 @@ class RenderTest : public ::testing::Test {
   // A timeline on a screen of the given size, pressing A on each listed frame.
   std::string timeline(int w, int h, std::initializer_list<int> aFrames) {
     std::string events;
-    for (int f : aFrames) events += std::string(events.empty() ? "" : ", ") + R"({"frame": )" + std::to_string(f) + R"(, "key": "A"})";
+    for (int f : aFrames)
+      events += std::string(events.empty() ? "" : ", ") + R"({"frame": )" + std::to_string(f) +
+                R"(, "key": "A"})";
     const fs::path file = dir / "timeline.json";
-    writeFile(file, R"({"screen": [)" + std::to_string(w) + ", " + std::to_string(h) + R"(], "events": [)" + events + "]}");
+    writeFile(file, R"({"screen": [)" + std::to_string(w) + ", " + std::to_string(h) +
+                        R"(], "events": [)" + events + "]}");
     return file.string();
   }
 
@@ -118,7 +125,8 @@ int whitePixels(const otlak::test::Png& p, int x0, int y0, int x1, int y1) {
 
 TEST_F(RenderTest, OffscreenFrameHasTheScreenSizeAShadedFarmAndTheHudTextInItsPlace) {
   const fs::path out = dir / "frame.png";
-  const Result r = otlak("run --level farm --frames 3 --quiet --input " + timeline(540, 960, {}) + " --capture " + out.string());
+  const Result r = otlak("run --level farm --frames 3 --quiet --input " + timeline(540, 960, {}) +
+                         " --capture " + out.string());
   SKIP_WITHOUT_GL(r);
   ASSERT_EQ(r.code, 0) << r.output;
   const auto png = readPng(out.string());
@@ -144,7 +152,8 @@ TEST_F(RenderTest, OffscreenFrameHasTheScreenSizeAShadedFarmAndTheHudTextInItsPl
   EXPECT_GT(red, 35 * 35 / 2) << "expected the red barn above the middle of the screen";
 
   // The band covers the top 150 pixels (300 of 1920 reference units); the label its left half.
-  EXPECT_GT(whitePixels(png, 0, 0, 270, 150), 300) << "the label's text is missing from its rectangle";
+  EXPECT_GT(whitePixels(png, 0, 0, 270, 150), 300)
+      << "the label's text is missing from its rectangle";
   EXPECT_EQ(whitePixels(png, 270, 0, 540, 150), 0) << "text drawn outside its rectangle";
   const auto* band = png.at(500, 20);
   EXPECT_LT(band[0], 40);
@@ -158,7 +167,8 @@ TEST_F(RenderTest, GuiPassLabelsAreDrawnInTheRowsTheLayoutGivesThem) {
      "components": [{"type": "Camera"}]},
     {"name": "demo", "components": [{"type": "ExampleSpawning"}]}]})");
   const fs::path out = dir / "gui.png";
-  const Result r = otlak("run --level gui --frames 3 --quiet --input " + timeline(540, 960, {}) + " --capture " + out.string());
+  const Result r = otlak("run --level gui --frames 3 --quiet --input " + timeline(540, 960, {}) +
+                         " --capture " + out.string());
   SKIP_WITHOUT_GL(r);
   ASSERT_EQ(r.code, 0) << r.output;
   const auto png = readPng(out.string());
@@ -175,10 +185,11 @@ TEST_F(RenderTest, SteeringRingIsDrawnUnderAFingerHeldOffTheButtonsOnly) {
   };
   for (const Case c : {Case{270, 300, true}, Case{100, 60, false}}) {
     const fs::path file = dir / "steer.json";
-    writeFile(file, R"({"screen": [540, 960], "events": [{"frame": 1, "pointer": "down", "x": )" + std::to_string(c.x) +
-                        R"(, "y": )" + std::to_string(c.y) + "}]}");
+    writeFile(file, R"({"screen": [540, 960], "events": [{"frame": 1, "pointer": "down", "x": )" +
+                        std::to_string(c.x) + R"(, "y": )" + std::to_string(c.y) + "}]}");
     const fs::path out = dir / "steer.png";
-    const Result r = otlak("run --level farm --frames 6 --quiet --input " + file.string() + " --capture " + out.string());
+    const Result r = otlak("run --level farm --frames 6 --quiet --input " + file.string() +
+                           " --capture " + out.string());
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.code, 0) << r.output;
     const auto png = readPng(out.string());
@@ -200,11 +211,13 @@ TEST_F(RenderTest, SteeringRingIsDrawnUnderAFingerHeldOffTheButtonsOnly) {
 }
 
 TEST_F(RenderTest, ThreePressesOfAWriteScreenshot0To2AtTheScreenSize) {
-  const Result r = otlak("run --level farm --frames 12 --quiet --input " + timeline(540, 960, {2, 5, 9}));
+  const Result r =
+      otlak("run --level farm --frames 12 --quiet --input " + timeline(540, 960, {2, 5, 9}));
   ASSERT_EQ(r.code, 0) << r.output;
   const fs::path shots = dir / "data" / "screenshots";
   if (!fs::exists(shots / "screenshot0.png")) {
-    const Result probe = otlak("run --level farm --frames 1 --quiet --capture " + (dir / "probe.png").string());
+    const Result probe =
+        otlak("run --level farm --frames 1 --quiet --capture " + (dir / "probe.png").string());
     SKIP_WITHOUT_GL(probe);
   }
   for (int i = 0; i < 3; ++i) {
@@ -223,11 +236,13 @@ TEST_F(RenderTest, SupersizeMultipliesThePictureAndBelowOneCountsAsOne) {
   for (const Case c : {Case{2, 1600, 1200}, Case{0, 800, 600}}) {
     writeLevel(c.supersize);
     fs::remove_all(dir / "data");
-    const Result r = otlak("run --level farm --frames 3 --quiet --input " + timeline(800, 600, {1}));
+    const Result r =
+        otlak("run --level farm --frames 3 --quiet --input " + timeline(800, 600, {1}));
     ASSERT_EQ(r.code, 0) << r.output;
     const fs::path shot = dir / "data" / "screenshots" / "screenshot0.png";
     if (!fs::exists(shot)) {
-      const Result probe = otlak("run --level farm --frames 1 --quiet --capture " + (dir / "probe.png").string());
+      const Result probe =
+          otlak("run --level farm --frames 1 --quiet --capture " + (dir / "probe.png").string());
       SKIP_WITHOUT_GL(probe);
     }
     const auto png = readPng(shot.string());
@@ -238,7 +253,8 @@ TEST_F(RenderTest, SupersizeMultipliesThePictureAndBelowOneCountsAsOne) {
     // of 1080 reference units across, so 222 of the 600 screen pixels down), and only there.
     const int band = png.height * 222 / 600;
     EXPECT_GT(whitePixels(png, 0, 0, png.width / 2, band), 100) << "supersize " << c.supersize;
-    EXPECT_EQ(whitePixels(png, png.width / 2, 0, png.width, band), 0) << "supersize " << c.supersize;
+    EXPECT_EQ(whitePixels(png, png.width / 2, 0, png.width, band), 0)
+        << "supersize " << c.supersize;
   }
 }
 
@@ -253,11 +269,15 @@ TEST_F(RenderTest, CaptureMistakesAndAMissingGlAreReportedPlainly) {
   // No EGL vendor at all: what a machine without GL drivers looks like to the program.
   const std::string noGl = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json";
   const std::vector<Case> cases = {
-      {"run --level farm --frames 3 --capture-frame 5 --capture x.png", "", 2, "after the last frame"},
+      {"run --level farm --frames 3 --capture-frame 5 --capture x.png", "", 2,
+       "after the last frame"},
       {"run --level farm --frames 3 --capture-frame 1", "", 2, "--capture-frame needs --capture"},
-      {"run --level farm --frames 3 --capture " + (dir / "plainfile" / "x.png").string(), "", 1, "--capture"},
-      {"run --level farm --frames 3 --capture " + (dir / "x.png").string(), noGl, 1, "no offscreen OpenGL ES 3.0 context"},
-      {"run --level farm --frames 3", noGl, 0, "state-hash="},  // a run that draws nothing needs no GL
+      {"run --level farm --frames 3 --capture " + (dir / "plainfile" / "x.png").string(), "", 1,
+       "--capture"},
+      {"run --level farm --frames 3 --capture " + (dir / "x.png").string(), noGl, 1,
+       "no offscreen OpenGL ES 3.0 context"},
+      {"run --level farm --frames 3", noGl, 0,
+       "state-hash="},  // a run that draws nothing needs no GL
   };
   for (const Case& c : cases) {
     const Result r = otlak(c.args, c.extraEnv);
@@ -270,22 +290,27 @@ TEST_F(RenderTest, CaptureMistakesAndAMissingGlAreReportedPlainly) {
   writeLevel(1000);
   const Result huge = otlak("run --level farm --frames 4 --input " + timeline(800, 600, {1}));
   EXPECT_EQ(huge.code, 0) << huge.output;
-  EXPECT_NE(huge.output.find("not saved: supersize 1000 on a 800 x 600 screen gives 800000 x 600000"), std::string::npos)
+  EXPECT_NE(
+      huge.output.find("not saved: supersize 1000 on a 800 x 600 screen gives 800000 x 600000"),
+      std::string::npos)
       << huge.output;
   writeLevel(1);
   // A screenshot that cannot be drawn is an error in the log, and the run goes on.
   const Result r = otlak("run --level farm --frames 4 --input " + timeline(540, 960, {1}), noGl);
   EXPECT_EQ(r.code, 0) << r.output;
-  EXPECT_NE(r.output.find("not saved: no offscreen OpenGL ES 3.0 context"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("not saved: no offscreen OpenGL ES 3.0 context"), std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("errors=1"), std::string::npos) << r.output;
 }
 
 TEST_F(RenderTest, WindowPlaysUnderAVirtualDisplayAndClosesCleanly) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed";
   // Mesa's X11 driver keeps a few hundred bytes it never frees, in a module already unloaded when a
   // sanitizer build looks for leaks; memory errors are still caught.
-  const Result r = shell(env + " LSAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " OTLAK_BINARY
-                         " play --level farm --frames 90 --size 540x960");
+  const Result r = shell(
+      env + " LSAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " OTLAK_BINARY
+            " play --level farm --frames 90 --size 540x960");
   if (r.code == 1 && r.output.find("cannot") != std::string::npos &&
       r.output.find("OpenGL ES") != std::string::npos)
     GTEST_SKIP() << "no OpenGL ES 3.0 under the virtual display:\n" << r.output;
@@ -298,7 +323,8 @@ TEST_F(RenderTest, WindowPlaysUnderAVirtualDisplayAndClosesCleanly) {
 }
 
 TEST_F(RenderTest, WindowWithoutADisplayOrWithABadSizeFailsPlainly) {
-  const Result noDisplay = shell("env -u DISPLAY -u WAYLAND_DISPLAY " + env + " " OTLAK_BINARY " play --level farm --frames 5");
+  const Result noDisplay = shell("env -u DISPLAY -u WAYLAND_DISPLAY " + env +
+                                 " " OTLAK_BINARY " play --level farm --frames 5");
   if (builtWithoutWindow(noDisplay)) GTEST_SKIP() << "built without the window";
   EXPECT_EQ(noDisplay.code, 1) << noDisplay.output;
   EXPECT_NE(noDisplay.output.find("cannot open a window"), std::string::npos) << noDisplay.output;

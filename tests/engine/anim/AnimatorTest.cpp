@@ -188,7 +188,9 @@ class AnimProbe : public otlak::Behaviour {
  public:
   std::string seenInLate;
   void update() override { gameObject().getComponent<Animator>()->setBool("kosacakmi", true); }
-  void lateUpdate() override { seenInLate = gameObject().getComponent<Animator>()->currentStateName(); }
+  void lateUpdate() override {
+    seenInLate = gameObject().getComponent<Animator>()->currentStateName();
+  }
 };
 }  // namespace
 
@@ -246,7 +248,8 @@ class BadControllerTest : public ::testing::TestWithParam<BadAsset> {};
 TEST_P(BadControllerTest, IsLoggedWithFileAndPointerAndPlaysNothing) {
   otlak::test::AnimFixture af;
   af.controller("test_bad", GetParam().json);
-  af.fx->load(R"({"objects": [{"name": "a", "components": [{"type": "Animator", "controller": "test_bad"}]}]})");
+  af.fx->load(
+      R"({"objects": [{"name": "a", "components": [{"type": "Animator", "controller": "test_bad"}]}]})");
   Animator& a = af.fx->component<Animator>("/a");
   EXPECT_FALSE(a.hasController());
   EXPECT_EQ(a.currentStateName(), "");
@@ -263,18 +266,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadControllerTest,
     ::testing::Values(
         BadAsset{"not json", "{", "not valid JSON"},
-        BadAsset{"no states", R"({"states": []})", "/states: a controller needs at least one state"},
-        BadAsset{"zero length", R"({"states": [{"name": "A", "length": 0}]})", "/states/0/length: a state's length must be more"},
-        BadAsset{"misspelt key", R"({"states": [{"name": "A", "lenght": 1}]})", "/states/0/lenght: unknown key"},
-        BadAsset{"two states of one name", R"({"states": [{"name": "A"}, {"name": "A"}]})", "/states/1/name: a second state"},
-        BadAsset{"unknown default state", R"({"states": [{"name": "A"}], "defaultState": "B"})", "/defaultState: no state named \"B\""},
-        BadAsset{"transition without when", R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
+        BadAsset{"no states", R"({"states": []})",
+                 "/states: a controller needs at least one state"},
+        BadAsset{"zero length", R"({"states": [{"name": "A", "length": 0}]})",
+                 "/states/0/length: a state's length must be more"},
+        BadAsset{"misspelt key", R"({"states": [{"name": "A", "lenght": 1}]})",
+                 "/states/0/lenght: unknown key"},
+        BadAsset{"two states of one name", R"({"states": [{"name": "A"}, {"name": "A"}]})",
+                 "/states/1/name: a second state"},
+        BadAsset{"unknown default state", R"({"states": [{"name": "A"}], "defaultState": "B"})",
+                 "/defaultState: no state named \"B\""},
+        BadAsset{"transition without when",
+                 R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
                  "/transitions/0: a transition needs \"when\""},
-        BadAsset{"unknown parameter", R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "when": {"x": true}}]})",
-                 "/transitions/0/when/x: no parameter named \"x\""},
-        BadAsset{"key times going down", R"({"states": [{"name": "A", "tracks": [{"path": "p", "scale": [[0.5, [1, 1, 1]], [0.2, [1, 1, 1]]]}]}]})",
-                 "/states/0/tracks/0/scale/1/0: key times must not go down"},
-        BadAsset{"number parameter", R"({"parameters": {"b": 1}, "states": [{"name": "A"}]})", "/parameters/b: expected a boolean"}),
+        BadAsset{
+            "unknown parameter",
+            R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "when": {"x": true}}]})",
+            "/transitions/0/when/x: no parameter named \"x\""},
+        BadAsset{
+            "key times going down",
+            R"({"states": [{"name": "A", "tracks": [{"path": "p", "scale": [[0.5, [1, 1, 1]], [0.2, [1, 1, 1]]]}]}]})",
+            "/states/0/tracks/0/scale/1/0: key times must not go down"},
+        BadAsset{"number parameter", R"({"parameters": {"b": 1}, "states": [{"name": "A"}]})",
+                 "/parameters/b: expected a boolean"}),
     otlak::test::ByName());
 
 TEST(AnimatorAssets, MissingFileAndUnsafeNamesAreRefused) {
@@ -289,9 +303,12 @@ TEST(AnimatorAssets, MissingFileAndUnsafeNamesAreRefused) {
 
 TEST(AnimatorAssets, ShippedSampleControllerLoadsFromTheSourceAssets) {
   otlak::test::EngineFixture fx;
-  fx.load(R"({"objects": [{"name": "a", "components": [{"type": "Animator", "controller": "test_popup"}]}]})");
+  fx.load(
+      R"({"objects": [{"name": "a", "components": [{"type": "Animator", "controller": "test_popup"}]}]})");
   Animator& a = fx.component<Animator>("/a");
-  ASSERT_TRUE(a.hasController()) << (fx.engine().log().errors().empty() ? "" : fx.engine().log().errors().front());
+  ASSERT_TRUE(a.hasController()) << (fx.engine().log().errors().empty()
+                                         ? ""
+                                         : fx.engine().log().errors().front());
   EXPECT_EQ(a.currentStateName(), "Scene");
   a.setBool("bit", true);
   fx.frames(1);

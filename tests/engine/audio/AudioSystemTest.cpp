@@ -38,7 +38,9 @@ TEST(ClipSynthTest, SameParamsSameSamplesAndTheGainIsThePeak) {
   for (std::size_t i = 3420; i < a.size(); ++i) ASSERT_EQ(a[i], 0) << i;
   EXPECT_NE(a, synthesise(clipFrom(R"({"length": 0.2, "gain": 0.5, "layers": [
     {"wave": "noise", "attack": 0.01, "decay": 0.1, "lowpass": 2000},
-    {"wave": "sine", "freq": [400, 200], "start": 0.05, "decay": 0.1}]})", "other"), 22050));
+    {"wave": "sine", "freq": [400, 200], "start": 0.05, "decay": 0.1}]})",
+                                   "other"),
+                          22050));
 }
 
 TEST(ClipSynthTest, ALoopEndsWhereItBegins) {
@@ -126,7 +128,8 @@ TEST_F(AudioTest, NoDeviceIsSilentAfterOneLogLine) {
   fx->frames(10);
   const auto& log = fx->engine().log().entries();
   ASSERT_EQ(log.size(), before + 1);
-  EXPECT_NE(log.back().text.find("no sound device (OpenAL found no output device)"), std::string::npos);
+  EXPECT_NE(log.back().text.find("no sound device (OpenAL found no output device)"),
+            std::string::npos);
   EXPECT_TRUE(fx->engine().log().errors().empty());
 }
 
@@ -139,7 +142,8 @@ TEST_F(AudioTest, ADeviceGetsEveryClipAsSamplesBeforeItsFirstVoice) {
   fx->load(R"({"objects": []})");
   auto owned = std::make_unique<Device>();
   Device* dev = owned.get();
-  audio().openDevice([&](std::string&) -> std::unique_ptr<AudioBackend> { return std::move(owned); });
+  audio().openDevice(
+      [&](std::string&) -> std::unique_ptr<AudioBackend> { return std::move(owned); });
   ASSERT_TRUE(dev->sizes.count("chop"));
   EXPECT_EQ(dev->sizes["chop"], static_cast<std::size_t>(audio().clip("chop")->seconds * 22050));
   EXPECT_FALSE(dev->sizes.count("ambient1"));  // a loop waits for the level that plays it
@@ -164,7 +168,8 @@ TEST_F(AudioTest, PitchSpreadVariesAndARisingRunClimbsThenStartsOver) {
   fx->frames(60);
   audio().playRising("pickup", Vec3(0.0f));
   ASSERT_EQ(rec().plays().size(), 5u);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(rec().plays()[i].pitch, std::pow(2.0f, i / 12.0f), 1e-4f) << i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(rec().plays()[i].pitch, std::pow(2.0f, i / 12.0f), 1e-4f) << i;
   EXPECT_FLOAT_EQ(rec().plays()[4].pitch, 1.0f);
 }
 
@@ -225,11 +230,18 @@ TEST_F(AudioTest, SourcesLoopWhileActiveAndRepeatOnGameTime) {
 }
 
 TEST_F(AudioTest, ButtonClicksTap) {
-  fx->load(R"({"objects": [{"name": "c", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}],
+  fx->load(
+      R"({"objects": [{"name": "c", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}],
     "children": [{"name": "b", "components": [{"type": "RectTransform", "size": [200, 200]}, {"type": "Button"}]}]}]})");
   fx->engine().input().setScreen(Screen{1080, 1920});
-  fx->timeline().add({.frame = 1, .kind = InputTimeline::Event::Down, .hasPosition = true, .position = Vec2(540, 960)});
-  fx->timeline().add({.frame = 2, .kind = InputTimeline::Event::Up, .hasPosition = true, .position = Vec2(540, 960)});
+  fx->timeline().add({.frame = 1,
+                      .kind = InputTimeline::Event::Down,
+                      .hasPosition = true,
+                      .position = Vec2(540, 960)});
+  fx->timeline().add({.frame = 2,
+                      .kind = InputTimeline::Event::Up,
+                      .hasPosition = true,
+                      .position = Vec2(540, 960)});
   fx->frames(4);
   EXPECT_EQ(rec().count("tap"), 1);
 }
@@ -245,14 +257,17 @@ class AudioSwitchTest : public ::testing::Test {
     storeLog.setEcho(false);
     def.settings = SqliteSettingsStore::open(data.path() / "settings.db", storeLog);
     auto fx = std::make_unique<test::EngineFixture>(std::move(def));
-    fx->load(R"({"objects": [{"name": "sound", "components": [{"type": "AudioToggle", "setting": "Sound"}],
+    fx->load(
+        R"({"objects": [{"name": "sound", "components": [{"type": "AudioToggle", "setting": "Sound"}],
                    "children": [{"name": "label", "components": [{"type": "Text"}]}]},
                  {"name": "buzz", "components": [{"type": "AudioToggle", "setting": "Vibration"}],
                    "children": [{"name": "label", "components": [{"type": "Text"}]}]}]})");
     fx->frames(1);
     return fx;
   }
-  static std::string label(test::EngineFixture& fx, const char* path) { return fx.component<Text>(path).text; }
+  static std::string label(test::EngineFixture& fx, const char* path) {
+    return fx.component<Text>(path).text;
+  }
 
   test::TempDir assets, data;
   Log storeLog;  // outlives every store opened here

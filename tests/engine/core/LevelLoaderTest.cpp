@@ -120,10 +120,12 @@ TEST_F(LevelLoaderTest, FieldsReferencesAndTemplates) {
   auto& c = fx->scene().instantiate(h.crate, otlak::Vec3(0, 5, 0), otlak::kIdentityRotation);
   EXPECT_EQ(c.tag(), "Box");
   EXPECT_EQ(c.transform().position(), otlak::Vec3(0, 5, 0));
-  EXPECT_EQ(c.getComponent<Holder>()->target.get(), c.transform().child(0)->gameObject().getComponent<Holder>()
-                                                        ? nullptr
-                                                        : &c.transform().child(0)->gameObject());
-  auto& copy = fx->scene().clone(fx->find("/crate2"), otlak::Vec3(9, 0, 0), otlak::kIdentityRotation);
+  EXPECT_EQ(c.getComponent<Holder>()->target.get(),
+            c.transform().child(0)->gameObject().getComponent<Holder>()
+                ? nullptr
+                : &c.transform().child(0)->gameObject());
+  auto& copy =
+      fx->scene().clone(fx->find("/crate2"), otlak::Vec3(9, 0, 0), otlak::kIdentityRotation);
   EXPECT_EQ(copy.getComponent<Holder>()->count, 9);
   EXPECT_EQ(copy.getComponent<Holder>()->target.get(), &copy.transform().child(0)->gameObject());
   EXPECT_FALSE(copy.transform().child(0)->gameObject().activeSelf());
@@ -159,7 +161,8 @@ TEST_F(LevelLoaderTest, ErrorsNameFilePointerAndExpectation) {
   for (const auto& c : cases) {
     const std::string err = loadError(c.level);
     EXPECT_NE(err.find("bad.json"), std::string::npos) << err;
-    EXPECT_NE(err.find(c.fragment), std::string::npos) << "got: " << err << "\nwanted: " << c.fragment;
+    EXPECT_NE(err.find(c.fragment), std::string::npos)
+        << "got: " << err << "\nwanted: " << c.fragment;
     // The scene that was there stays, whole.
     EXPECT_EQ(fx->engine().currentLevel(), "good");
     EXPECT_NE(fx->scene().find("/keep"), nullptr);
@@ -171,11 +174,15 @@ TEST_F(LevelLoaderTest, ErrorsNameFilePointerAndExpectation) {
 // pointer where it went wrong, and the scene that was there stays.
 TEST_F(LevelLoaderTest, HostileFilesAreRefusedNamingFileAndPointer) {
   fx->load(R"({"objects": [{"name": "keep"}]})", "good");
-  otlak::test::writeFile(assets / "templates/BadT.json",
-                         R"({"name": "b", "components": [{"type": "MeshRenderer", "color": null}]})");
-  otlak::test::writeFile(assets / "templates/LoopA.json", R"({"name": "a", "children": [{"template": "LoopB"}]})");
-  otlak::test::writeFile(assets / "templates/LoopB.json", R"({"name": "b", "children": [{"template": "LoopA"}]})");
-  otlak::test::writeFile(assets / "templates/Outer.json", R"({"name": "o", "children": [{"template": "Gone"}]})");
+  otlak::test::writeFile(
+      assets / "templates/BadT.json",
+      R"({"name": "b", "components": [{"type": "MeshRenderer", "color": null}]})");
+  otlak::test::writeFile(assets / "templates/LoopA.json",
+                         R"({"name": "a", "children": [{"template": "LoopB"}]})");
+  otlak::test::writeFile(assets / "templates/LoopB.json",
+                         R"({"name": "b", "children": [{"template": "LoopA"}]})");
+  otlak::test::writeFile(assets / "templates/Outer.json",
+                         R"({"name": "o", "children": [{"template": "Gone"}]})");
   std::string deep, comps;
   for (int i = 0; i < 100; ++i) deep += R"({"name": "a", "children": [)";
   deep += R"({"name": "leaf"})";
@@ -190,7 +197,8 @@ TEST_F(LevelLoaderTest, HostileFilesAreRefusedNamingFileAndPointer) {
       {R"({"objects": [{"template": "BadT", "name": "x"}]})",
        "templates/BadT.json: /components/0/color: expected an array of 4 numbers, found null"},
       {R"({"objects": [{"template": "LoopA", "name": "x"}]})",
-       "templates/LoopB.json: /children/0/template: template \"LoopA\" contains itself (LoopA -> LoopB -> LoopA)"},
+       "templates/LoopB.json: /children/0/template: template \"LoopA\" contains itself (LoopA -> "
+       "LoopB -> LoopA)"},
       {R"({"objects": [{"template": "Outer", "name": "x"}]})",
        "templates/Outer.json: /children/0/template: no template named \"Gone\""},
       {R"({"objects": [)" + deep + "]}", "nest deeper than 64 levels"},
@@ -202,19 +210,22 @@ TEST_F(LevelLoaderTest, HostileFilesAreRefusedNamingFileAndPointer) {
        "bad.json: /objects/0/scale/0: expected a number within float range"},
       {R"({"objects": [{"name": "a", "components": [{"type": "Holder", "count": 18446744073709551615}]}]})",
        "bad.json: /objects/0/components/0/count: expected a 32-bit integer"},
-      {R"({"objects": [{"name": "a", "ke\u0000y": 1}]})", R"(/objects/0/ke\x00y: unknown key "ke\x00y")"},
+      {R"({"objects": [{"name": "a", "ke\u0000y": 1}]})",
+       R"(/objects/0/ke\x00y: unknown key "ke\x00y")"},
       {"{\"objects\": [{\"name\": \"\xff\"}]}", "bad.json: /objects/0/name: not valid JSON"},
   };
   for (const auto& c : cases) {
     const std::string err = loadError(c.level);
-    EXPECT_NE(err.find(c.fragment), std::string::npos) << "got: " << err << "\nwanted: " << c.fragment;
+    EXPECT_NE(err.find(c.fragment), std::string::npos)
+        << "got: " << err << "\nwanted: " << c.fragment;
     EXPECT_EQ(fx->engine().currentLevel(), "good");
     EXPECT_EQ(fx->scene().objectCount(), 1u);
   }
 }
 
-// A pool that would clone itself is refused before it clones, or at the first nested clone, with the
-// chain of what was being cloned; a pool that asks for more than a level may hold stops at the limit.
+// A pool that would clone itself is refused before it clones, or at the first nested clone, with
+// the chain of what was being cloned; a pool that asks for more than a level may hold stops at the
+// limit.
 TEST_F(LevelLoaderTest, RefusedAndMissingLevelNames) {
   for (const char* name : {"../etc/passwd", "a/b", "", "lev el", "..", "x;rm"}) {
     EXPECT_FALSE(fx->engine().loadLevel(name)) << name;

@@ -32,7 +32,9 @@ class Recorder : public otlak::Behaviour {
 }  // namespace
 
 // Listed in tests/engine/SuiteModules.cpp.
-void registerRecorder(otlak::Registry& registry) { registry.add<Recorder>("Recorder").field("id", &Recorder::id); }
+void registerRecorder(otlak::Registry& registry) {
+  registry.add<Recorder>("Recorder").field("id", &Recorder::id);
+}
 
 namespace {
 
@@ -65,20 +67,30 @@ TEST_F(LifecycleTest, HookSequences) {
   // Each case starts from where the previous one left off.
   const std::vector<Case> cases = {
       {"load", [](auto&) {}, {"P.awake", "P.onEnable", "C.awake", "C.onEnable"}},
-      {"first frame", [](auto& f) { f.frames(1); },
+      {"first frame",
+       [](auto& f) { f.frames(1); },
        {"P.start", "C.start", "P.update", "C.update", "P.lateUpdate", "C.lateUpdate"}},
-      {"deactivate parent", [](auto& f) { f.find("/P").setActive(false); }, {"P.onDisable", "C.onDisable"}},
+      {"deactivate parent",
+       [](auto& f) { f.find("/P").setActive(false); },
+       {"P.onDisable", "C.onDisable"}},
       {"frame while off", [](auto& f) { f.frames(1); }, {}},
       {"activate child that never woke, under an inactive parent",
-       [](auto& f) { f.find("/P/Off").setActive(true); }, {}},
-      {"reactivate parent", [](auto& f) { f.find("/P").setActive(true); },
+       [](auto& f) { f.find("/P/Off").setActive(true); },
+       {}},
+      {"reactivate parent",
+       [](auto& f) { f.find("/P").setActive(true); },
        {"P.onEnable", "C.onEnable", "Off.awake", "Off.onEnable"}},
-      {"frame: new one starts", [](auto& f) { f.frames(1); },
-       {"Off.start", "P.update", "C.update", "Off.update", "P.lateUpdate", "C.lateUpdate", "Off.lateUpdate"}},
+      {"frame: new one starts",
+       [](auto& f) { f.frames(1); },
+       {"Off.start", "P.update", "C.update", "Off.update", "P.lateUpdate", "C.lateUpdate",
+        "Off.lateUpdate"}},
       {"destroy parent waits for the frame end",
-       [](auto& f) { f.scene().destroy(f.find("/P")); }, {}},
-      {"frame with destroy", [](auto& f) { f.frames(1); },
-       {"P.onDisable", "C.onDisable", "Off.onDisable", "P.onDestroy", "C.onDestroy", "Off.onDestroy"}},
+       [](auto& f) { f.scene().destroy(f.find("/P")); },
+       {}},
+      {"frame with destroy",
+       [](auto& f) { f.frames(1); },
+       {"P.onDisable", "C.onDisable", "Off.onDisable", "P.onDestroy", "C.onDestroy",
+        "Off.onDestroy"}},
   };
   for (const auto& c : cases) {
     c.act(fx);
@@ -165,7 +177,8 @@ TEST_F(LifecycleTest, LoadingALevelDestroysTheOldOne) {
   fx.load(R"({"objects": [{"name": "N", "components": [{"type": "Recorder"}]}]})");
   const Journal j = take();
   // Off never woke, so it gets no onDestroy either.
-  const Journal expected = {"P.onDisable", "C.onDisable", "P.onDestroy", "C.onDestroy", "N.awake", "N.onEnable"};
+  const Journal expected = {"P.onDisable", "C.onDisable", "P.onDestroy",
+                            "C.onDestroy", "N.awake",     "N.onEnable"};
   EXPECT_EQ(j, expected);
 }
 

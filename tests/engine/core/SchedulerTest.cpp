@@ -15,14 +15,18 @@ class Ticker : public otlak::Behaviour {
   void tock() { calls.emplace_back("tock", engine().time().time()); }
   void bad() { throw std::runtime_error("bad call"); }
   int count(const std::string& n) const {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](auto& c) { return c.first == n; }));
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](auto& c) { return c.first == n; }));
   }
 };
 }  // namespace
 
 // Listed in tests/engine/SuiteModules.cpp.
 void registerTicker(otlak::Registry& registry) {
-  registry.add<Ticker>("Ticker").method("tick", &Ticker::tick).method("tock", &Ticker::tock).method("bad", &Ticker::bad);
+  registry.add<Ticker>("Ticker")
+      .method("tick", &Ticker::tick)
+      .method("tock", &Ticker::tock)
+      .method("bad", &Ticker::bad);
 }
 
 namespace {
@@ -97,7 +101,9 @@ TEST_F(SchedulerTest, CallsSurviveSwitchOffAndDieWithTheComponent) {
 
 TEST_F(SchedulerTest, RoutinesEndWhenTheObjectIsSwitchedOff) {
   std::vector<int> seen;
-  t->startRoutine(otlak::Routine().then([&] { seen.push_back(0); }).wait(1.0f).then([&] { seen.push_back(1); }));
+  t->startRoutine(otlak::Routine().then([&] { seen.push_back(0); }).wait(1.0f).then([&] {
+    seen.push_back(1);
+  }));
   EXPECT_EQ(seen, (std::vector<int>{0})) << "steps before the first wait run at once";
   fx.seconds(0.5f);
   fx.find("/T").setActive(false);
@@ -108,10 +114,10 @@ TEST_F(SchedulerTest, RoutinesEndWhenTheObjectIsSwitchedOff) {
 
 TEST_F(SchedulerTest, RoutineStepSwitchingItsOwnObjectOffEndsIt) {
   int after = 0;
-  t->startRoutine(otlak::Routine()
-                      .wait(0.1f)
-                      .then([&] { fx.find("/T").setActive(false); })
-                      .then([&] { ++after; }));
+  t->startRoutine(
+      otlak::Routine().wait(0.1f).then([&] { fx.find("/T").setActive(false); }).then([&] {
+        ++after;
+      }));
   fx.seconds(0.5f);
   EXPECT_EQ(after, 0);
 }

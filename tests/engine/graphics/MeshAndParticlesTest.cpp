@@ -64,16 +64,20 @@ TEST_F(MeshTest, DumpShowsWeightsAndUnknownMeshIsALevelError) {
   const nlohmann::json dump = fx.engine().dump();
   for (const auto& o : dump["objects"])
     if (o["path"] == "/trough") {
-      EXPECT_EQ(o["components"]["MeshRenderer"]["blendShapeWeights"], nlohmann::json::array({25.0}));
+      EXPECT_EQ(o["components"]["MeshRenderer"]["blendShapeWeights"],
+                nlohmann::json::array({25.0}));
       EXPECT_EQ(o["components"]["MeshRenderer"]["mesh"], "cylinder");
       seen = true;
     }
   EXPECT_TRUE(seen);
   try {
-    fx.load(R"({"objects": [{"name": "x", "components": [{"type": "MeshRenderer", "mesh": "teapot"}]}]})");
+    fx.load(
+        R"({"objects": [{"name": "x", "components": [{"type": "MeshRenderer", "mesh": "teapot"}]}]})");
     FAIL() << "loaded";
   } catch (const otlak::LevelError& e) {
-    EXPECT_NE(std::string(e.what()).find("expected one of box, sphere, cylinder, cone, capsule, plane"), std::string::npos)
+    EXPECT_NE(
+        std::string(e.what()).find("expected one of box, sphere, cylinder, cone, capsule, plane"),
+        std::string::npos)
         << e.what();
   }
 }

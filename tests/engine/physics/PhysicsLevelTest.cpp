@@ -79,7 +79,8 @@ TEST(PhysicsLevel, ClonesKeepTheBodySettings) {
 TEST(PhysicsLevel, AWrongFieldTypeIsRefusedNamingTheField) {
   EngineFixture fx;
   try {
-    fx.load(R"({"objects": [{"name": "pond", "components": [{"type": "SphereCollider", "radius": "big"}]}]})");
+    fx.load(
+        R"({"objects": [{"name": "pond", "components": [{"type": "SphereCollider", "radius": "big"}]}]})");
     FAIL() << "loaded";
   } catch (const LevelError& e) {
     EXPECT_NE(std::string(e.what()).find("radius"), std::string::npos) << e.what();
@@ -94,7 +95,8 @@ TEST(PhysicsLevel, ANonFiniteSizeIsReportedAndLeftOut) {
   addBody(probe, false, true);
   addSphere(probe, 1.0f, true);
   fx.frames(3, 0.02f);
-  EXPECT_TRUE(fx.engine().log().contains("BoxCollider on /odd: size, radius and center must be finite"));
+  EXPECT_TRUE(
+      fx.engine().log().contains("BoxCollider on /odd: size, radius and center must be finite"));
   EXPECT_EQ(fx.engine().physics().overlapCount(), 0u);
   o.getComponent<BoxCollider>()->size = Vec3(1);  // mended, it joins
   fx.frames(1, 0.02f);

@@ -45,7 +45,8 @@ class TriggerLog : public Behaviour {
   }
 };
 
-inline GameObject& makeObject(Scene& scene, const std::string& name, const Vec3& pos, GameObject* parent = nullptr) {
+inline GameObject& makeObject(Scene& scene, const std::string& name, const Vec3& pos,
+                              GameObject* parent = nullptr) {
   GameObject& o = scene.createObject(name, parent);
   o.transform().setPosition(pos);
   return o;

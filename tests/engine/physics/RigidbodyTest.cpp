@@ -49,16 +49,19 @@ TEST_P(ForceModeTest, VelocityChange) {
   const Vec3 v = rb.velocity();
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], GetParam().velocityAfterOneStep[i], 1e-5f);
   oneStep(fx);  // a Force acts for one step only
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(rb.velocity()[i], GetParam().velocityAfterOneStep[i], 1e-5f);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(rb.velocity()[i], GetParam().velocityAfterOneStep[i], 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ForceModeTest,
-    ::testing::Values(ForceCase{"Force", ForceMode::Force, 2.0f, Vec3(10, 0, 0), Vec3(10 * kDt / 2, 0, 0)},
-                      ForceCase{"Impulse", ForceMode::Impulse, 2.0f, Vec3(10, 0, 0), Vec3(5, 0, 0)},
-                      ForceCase{"FishThrow", ForceMode::Force, 1.0f, Vec3(0.7f, 1.2f, -0.5f) * 2500.0f,
-                                Vec3(0.7f, 1.2f, -0.5f) * 2500.0f * kDt}),
-    ByName());
+INSTANTIATE_TEST_SUITE_P(Table, ForceModeTest,
+                         ::testing::Values(ForceCase{"Force", ForceMode::Force, 2.0f,
+                                                     Vec3(10, 0, 0), Vec3(10 * kDt / 2, 0, 0)},
+                                           ForceCase{"Impulse", ForceMode::Impulse, 2.0f,
+                                                     Vec3(10, 0, 0), Vec3(5, 0, 0)},
+                                           ForceCase{"FishThrow", ForceMode::Force, 1.0f,
+                                                     Vec3(0.7f, 1.2f, -0.5f) * 2500.0f,
+                                                     Vec3(0.7f, 1.2f, -0.5f) * 2500.0f * kDt}),
+                         ByName());
 
 TEST(Rigidbody, GravityIsPerBodyAndKinematicBodiesIgnoreForces) {
   EngineFixture fx;
@@ -117,7 +120,8 @@ TEST(Rigidbody, FiveStackedCratesSettleAndStayStacked) {
   makeGround(fx.scene());
   std::vector<GameObject*> crates;
   for (int i = 0; i < 5; ++i) {
-    GameObject& c = makeObject(fx.scene(), "crate" + std::to_string(i), Vec3(0.02f * i, 0.3f + 0.62f * i, 0));
+    GameObject& c =
+        makeObject(fx.scene(), "crate" + std::to_string(i), Vec3(0.02f * i, 0.3f + 0.62f * i, 0));
     addBody(c);
     addBox(c, Vec3(0.6f));
     crates.push_back(&c);
@@ -127,7 +131,8 @@ TEST(Rigidbody, FiveStackedCratesSettleAndStayStacked) {
     const Vec3 p = crates[i]->transform().position();
     EXPECT_NEAR(p.y, 0.3f + 0.6f * i, 0.03f) << crates[i]->name();
     EXPECT_NEAR(p.x, 0.02f * i, 0.05f) << crates[i]->name();
-    EXPECT_LT(glm::length(crates[i]->getComponent<Rigidbody>()->velocity()), 0.05f) << crates[i]->name();
+    EXPECT_LT(glm::length(crates[i]->getComponent<Rigidbody>()->velocity()), 0.05f)
+        << crates[i]->name();
   }
 }
 
@@ -162,7 +167,8 @@ TEST(Rigidbody, AFastBodyIsStoppedByAThinStaticWall) {
   EXPECT_LT(p.x, 10.0f - 0.25f - 0.5f + 0.05f);
   EXPECT_GT(p.x, 9.0f);
   EXPECT_NEAR(p.y, 1.0f, 0.05f);
-  EXPECT_EQ(farmer.transform().rotation(), kIdentityRotation) << "physics never turns a frozen body";
+  EXPECT_EQ(farmer.transform().rotation(), kIdentityRotation)
+      << "physics never turns a frozen body";
 
   // Turning is code's business: the body takes the rotation it is given, and keeps it.
   farmer.getComponent<Runner>()->velocity = Vec3(0);
@@ -206,7 +212,9 @@ TEST(Rigidbody, SettingThePositionTeleportsAndKeepsTheVelocity) {
 // Adds an upward impulse whenever it is switched on, from before the Rigidbody in the list.
 class Launcher : public Behaviour {
  public:
-  void onEnable() override { gameObject().getComponent<Rigidbody>()->addForce(Vec3(0, 3, 0), ForceMode::Impulse); }
+  void onEnable() override {
+    gameObject().getComponent<Rigidbody>()->addForce(Vec3(0, 3, 0), ForceMode::Impulse);
+  }
 };
 
 TEST(Rigidbody, SwitchedOffMovedAndOnAgainStartsFreshWhereItWasPut) {
@@ -221,7 +229,8 @@ TEST(Rigidbody, SwitchedOffMovedAndOnAgainStartsFreshWhereItWasPut) {
   o.transform().setPosition(Vec3(3, 20, 0));
   oneStep(fx);
   EXPECT_NEAR(o.transform().position().x, 3.0f, 1e-5f);
-  EXPECT_NEAR(o.getComponent<Rigidbody>()->velocity().y, 3.0f - kG * kDt, 1e-4f) << "the launch survived";
+  EXPECT_NEAR(o.getComponent<Rigidbody>()->velocity().y, 3.0f - kG * kDt, 1e-4f)
+      << "the launch survived";
   fx.frames(20, kDt);
 
   o.setActive(false);
@@ -233,7 +242,8 @@ TEST(Rigidbody, SwitchedOffMovedAndOnAgainStartsFreshWhereItWasPut) {
   oneStep(fx);
   EXPECT_NEAR(o.transform().position().x, -4.0f, 1e-5f);
   EXPECT_NEAR(o.transform().position().z, 1.0f, 1e-5f);
-  EXPECT_NEAR(o.getComponent<Rigidbody>()->velocity().y, 3.0f - kG * kDt, 1e-4f) << "the old fall was forgotten";
+  EXPECT_NEAR(o.getComponent<Rigidbody>()->velocity().y, 3.0f - kG * kDt, 1e-4f)
+      << "the old fall was forgotten";
 }
 
 TEST(Rigidbody, ChildCollidersMakeOneBodyWithTheirOffsets) {
@@ -285,7 +295,8 @@ TEST(Rigidbody, TheSameSceneGivesTheSameResultEveryRun) {
     makeGround(fx.scene(), 0.3f);
     std::vector<GameObject*> pieces;
     for (int i = 0; i < 40; ++i) {
-      GameObject& o = makeObject(fx.scene(), "p" + std::to_string(i), Vec3((i % 5) * 0.3f, 1.0f + i * 0.4f, (i / 5) * 0.2f));
+      GameObject& o = makeObject(fx.scene(), "p" + std::to_string(i),
+                                 Vec3((i % 5) * 0.3f, 1.0f + i * 0.4f, (i / 5) * 0.2f));
       Rigidbody& rb = addBody(o);
       addBox(o, Vec3(0.5f)).restitution = 0.4f;
       rb.setVelocity(Vec3(0.1f * (i % 3), 0, -0.1f * (i % 4)));

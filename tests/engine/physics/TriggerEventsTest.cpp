@@ -37,7 +37,20 @@ class TriggerTest : public ::testing::Test {
   }
 };
 
-enum class Op { None, In, Far, ZoneOff, ZoneOn, WalkerBoxOff, WalkerBoxOn, WalkerBoxOffOn, WalkerOff, WalkerOn, DestroyZone, DestroyWalker };
+enum class Op {
+  None,
+  In,
+  Far,
+  ZoneOff,
+  ZoneOn,
+  WalkerBoxOff,
+  WalkerBoxOn,
+  WalkerBoxOffOn,
+  WalkerOff,
+  WalkerOn,
+  DestroyZone,
+  DestroyWalker
+};
 
 struct Step {
   Op op;
@@ -58,21 +71,42 @@ TEST_P(TriggerSequenceTest, EventsPerStep) {
   int n = 0;
   for (const Step& st : GetParam().steps) {
     switch (st.op) {
-      case Op::None: break;
-      case Op::In: walker->transform().setPosition(kIn); break;
-      case Op::Far: walker->transform().setPosition(kFar); break;
-      case Op::ZoneOff: zoneBox->setEnabled(false); break;
-      case Op::ZoneOn: zoneBox->setEnabled(true); break;
-      case Op::WalkerBoxOff: walkerBox->setEnabled(false); break;
-      case Op::WalkerBoxOn: walkerBox->setEnabled(true); break;
+      case Op::None:
+        break;
+      case Op::In:
+        walker->transform().setPosition(kIn);
+        break;
+      case Op::Far:
+        walker->transform().setPosition(kFar);
+        break;
+      case Op::ZoneOff:
+        zoneBox->setEnabled(false);
+        break;
+      case Op::ZoneOn:
+        zoneBox->setEnabled(true);
+        break;
+      case Op::WalkerBoxOff:
+        walkerBox->setEnabled(false);
+        break;
+      case Op::WalkerBoxOn:
+        walkerBox->setEnabled(true);
+        break;
       case Op::WalkerBoxOffOn:
         walkerBox->setEnabled(false);
         walkerBox->setEnabled(true);
         break;
-      case Op::WalkerOff: walker->setActive(false); break;
-      case Op::WalkerOn: walker->setActive(true); break;
-      case Op::DestroyZone: fx.scene().destroy(zone); break;
-      case Op::DestroyWalker: fx.scene().destroy(walker); break;
+      case Op::WalkerOff:
+        walker->setActive(false);
+        break;
+      case Op::WalkerOn:
+        walker->setActive(true);
+        break;
+      case Op::DestroyZone:
+        fx.scene().destroy(zone);
+        break;
+      case Op::DestroyWalker:
+        fx.scene().destroy(walker);
+        break;
     }
     oneStep(fx);
     EXPECT_EQ(TriggerLog::joinAndClear(zoneLog), st.zone) << GetParam().name << ", step " << n;
@@ -83,37 +117,44 @@ TEST_P(TriggerSequenceTest, EventsPerStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TriggerSequenceTest,
-    ::testing::Values(
-        Sequence{"walk in, stay, walk out",
-                 {{Op::None, "", ""},
-                  {Op::In, "E walker S walker", "E zone S zone"},
-                  {Op::None, "S walker", "S zone"},
-                  {Op::None, "S walker", "S zone"},
-                  {Op::Far, "X walker", "X zone"},
-                  {Op::None, "", ""}}},
-        Sequence{"zone collider off and on while overlapping",
-                 {{Op::In, "E walker S walker", "E zone S zone"},
-                  {Op::ZoneOff, "", "X zone"},
-                  {Op::None, "", ""},
-                  {Op::ZoneOn, "E walker S walker", "E zone S zone"},
-                  {Op::Far, "X walker", "X zone"}}},
-        Sequence{"walker collider off and on",
-                 {{Op::In, "E walker S walker", "E zone S zone"},
-                  {Op::WalkerBoxOff, "X walker", ""},
-                  {Op::WalkerBoxOn, "E walker S walker", "E zone S zone"}}},
-        Sequence{"collider off and on with no step between is a fresh Enter",
-                 {{Op::In, "E walker S walker", "E zone S zone"},
-                  {Op::WalkerBoxOffOn, "X walker E walker S walker", "E zone S zone"},
-                  {Op::None, "S walker", "S zone"}}},
-        Sequence{"walker object switched off and on",
-                 {{Op::In, "E walker S walker", "E zone S zone"},
-                  {Op::WalkerOff, "X walker", ""},
-                  {Op::None, "", ""},
-                  {Op::WalkerOn, "E walker S walker", "E zone S zone"}}},
-        Sequence{"walker switched off outside, on inside",
-                 {{Op::WalkerOff, "", ""}, {Op::In, "", ""}, {Op::WalkerOn, "E walker S walker", "E zone S zone"}}},
-        Sequence{"zone destroyed while overlapping", {{Op::In, "E walker S walker", "E zone S zone"}, {Op::DestroyZone, "", "X zone"}, {Op::None, "", ""}}},
-        Sequence{"walker destroyed while overlapping", {{Op::In, "E walker S walker", "E zone S zone"}, {Op::DestroyWalker, "X walker", ""}, {Op::None, "", ""}}}),
+    ::testing::Values(Sequence{"walk in, stay, walk out",
+                               {{Op::None, "", ""},
+                                {Op::In, "E walker S walker", "E zone S zone"},
+                                {Op::None, "S walker", "S zone"},
+                                {Op::None, "S walker", "S zone"},
+                                {Op::Far, "X walker", "X zone"},
+                                {Op::None, "", ""}}},
+                      Sequence{"zone collider off and on while overlapping",
+                               {{Op::In, "E walker S walker", "E zone S zone"},
+                                {Op::ZoneOff, "", "X zone"},
+                                {Op::None, "", ""},
+                                {Op::ZoneOn, "E walker S walker", "E zone S zone"},
+                                {Op::Far, "X walker", "X zone"}}},
+                      Sequence{"walker collider off and on",
+                               {{Op::In, "E walker S walker", "E zone S zone"},
+                                {Op::WalkerBoxOff, "X walker", ""},
+                                {Op::WalkerBoxOn, "E walker S walker", "E zone S zone"}}},
+                      Sequence{"collider off and on with no step between is a fresh Enter",
+                               {{Op::In, "E walker S walker", "E zone S zone"},
+                                {Op::WalkerBoxOffOn, "X walker E walker S walker", "E zone S zone"},
+                                {Op::None, "S walker", "S zone"}}},
+                      Sequence{"walker object switched off and on",
+                               {{Op::In, "E walker S walker", "E zone S zone"},
+                                {Op::WalkerOff, "X walker", ""},
+                                {Op::None, "", ""},
+                                {Op::WalkerOn, "E walker S walker", "E zone S zone"}}},
+                      Sequence{"walker switched off outside, on inside",
+                               {{Op::WalkerOff, "", ""},
+                                {Op::In, "", ""},
+                                {Op::WalkerOn, "E walker S walker", "E zone S zone"}}},
+                      Sequence{"zone destroyed while overlapping",
+                               {{Op::In, "E walker S walker", "E zone S zone"},
+                                {Op::DestroyZone, "", "X zone"},
+                                {Op::None, "", ""}}},
+                      Sequence{"walker destroyed while overlapping",
+                               {{Op::In, "E walker S walker", "E zone S zone"},
+                                {Op::DestroyWalker, "X walker", ""},
+                                {Op::None, "", ""}}}),
     ByName());
 
 TEST_F(TriggerTest, CallbacksSeeTheFixedStepAsDeltaTime) {
@@ -158,7 +199,8 @@ TEST_F(TriggerTest, SphereAgainstBoxUsesTheRealShapes) {
   // The sphere's bounding box touches the zone's corner region, the sphere itself does not.
   walkerBox->setEnabled(false);
   addSphere(*walker, 0.5f);
-  walker->transform().setPosition(Vec3(1.4f, 1.4f, 0.0f));  // 0.57 from the zone's edge x=1,y=1 corner
+  walker->transform().setPosition(
+      Vec3(1.4f, 1.4f, 0.0f));  // 0.57 from the zone's edge x=1,y=1 corner
   oneStep(fx);
   EXPECT_EQ(TriggerLog::joinAndClear(walkerLog), "");
   walker->transform().setPosition(Vec3(1.3f, 0.0f, 0.0f));  // 0.3 inside along x
@@ -277,7 +319,8 @@ TEST(TriggerChildColliders, EventsGoToTheColliderOwnObjectAndNeverBetweenOneBody
   oneStep(fx);
   EXPECT_EQ(sensorLog.take(), "");  // the cart's own box is no partner
 
-  cart.transform().setPosition(Vec3(0, 0, 1.6f));  // the sensor reaches the zone, the cart's box does not
+  cart.transform().setPosition(
+      Vec3(0, 0, 1.6f));  // the sensor reaches the zone, the cart's box does not
   oneStep(fx);
   EXPECT_EQ(sensorLog.take(), "E zone S zone");
   EXPECT_EQ(zoneLog.take(), "E sensor S sensor");
@@ -287,7 +330,8 @@ TEST(TriggerChildColliders, EventsGoToTheColliderOwnObjectAndNeverBetweenOneBody
   oneStep(fx);
   EXPECT_EQ(sensorLog.take(), "X zone");
   EXPECT_EQ(cartLog.take(), "");
-  EXPECT_EQ(sensor.getComponent<BoxCollider>()->attachedRigidbody(), cart.getComponent<Rigidbody>());
+  EXPECT_EQ(sensor.getComponent<BoxCollider>()->attachedRigidbody(),
+            cart.getComponent<Rigidbody>());
 }
 
 TEST(TriggerChildColliders, EachSolidOfABodyWithSeveralMeetsTriggersOnItsOwn) {

@@ -15,7 +15,8 @@ using otlak::Ref;
 // for one whose target was destroyed.
 TEST(RequiredReference, ReturnsTheTargetOrThrowsNamingFieldTypeAndPath) {
   otlak::test::EngineFixture fx;
-  fx.load(R"({"objects": [{"name": "rig", "children": [{"name": "cam", "components": [{"type": "Camera"}]}]},
+  fx.load(
+      R"({"objects": [{"name": "rig", "children": [{"name": "cam", "components": [{"type": "Camera"}]}]},
                           {"name": "target"}]})");
   const otlak::Camera& cam = fx.component<otlak::Camera>("/rig/cam");
   GameObject& target = fx.find("/target");

@@ -31,8 +31,10 @@ class DataDirEnv {
   }
   ~DataDirEnv() {
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-      if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
-      else unsetenv(kNames[i]);
+      if (saved_[i])
+        setenv(kNames[i], saved_[i]->c_str(), 1);
+      else
+        unsetenv(kNames[i]);
     }
   }
   void set(const char* name, const std::optional<std::string>& value) {
@@ -73,13 +75,15 @@ TEST_P(DataDirOrderTest, PicksTheFirstSourceSetAndCreatesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, DataDirOrderTest,
-    ::testing::Values(Case{"CommandLineFirst", "cli/deep/dir", "env", "xdg", "home", "cli/deep/dir"},
-                      Case{"ThenOtlakDataDir", std::nullopt, "env", "xdg", "home", "env"},
-                      Case{"ThenXdgDataHome", std::nullopt, std::nullopt, "xdg", "home", "xdg/otlak"},
-                      Case{"ThenHome", std::nullopt, std::nullopt, std::nullopt, "home", "home/.local/share/otlak"},
-                      Case{"EmptyVariablesAreUnset", std::nullopt, "", "", "home", "home/.local/share/otlak"},
-                      Case{"RelativeXdgIsIgnored", std::nullopt, std::nullopt, "rel:relative/xdg", "home",
-                           "home/.local/share/otlak"}),
+    ::testing::Values(
+        Case{"CommandLineFirst", "cli/deep/dir", "env", "xdg", "home", "cli/deep/dir"},
+        Case{"ThenOtlakDataDir", std::nullopt, "env", "xdg", "home", "env"},
+        Case{"ThenXdgDataHome", std::nullopt, std::nullopt, "xdg", "home", "xdg/otlak"},
+        Case{"ThenHome", std::nullopt, std::nullopt, std::nullopt, "home",
+             "home/.local/share/otlak"},
+        Case{"EmptyVariablesAreUnset", std::nullopt, "", "", "home", "home/.local/share/otlak"},
+        Case{"RelativeXdgIsIgnored", std::nullopt, std::nullopt, "rel:relative/xdg", "home",
+             "home/.local/share/otlak"}),
     test::ByName());
 
 TEST(DataDir, BadSourcesThrowAClearError) {

@@ -24,8 +24,8 @@ extern char** environ;
 namespace otlak {
 namespace {
 
-using test::settings::RawDb;
 using test::TempDir;
+using test::settings::RawDb;
 
 constexpr int kStreamKeys = 30;
 
@@ -35,7 +35,8 @@ std::string streamKey(int i) { return "k" + std::to_string(i); }
 // ever-growing counter into every stream key and reports each completed commit on the pipe.
 TEST(SqliteSettingsChild, Run) {
   const char* mode = std::getenv("OTLAK_SETTINGS_CHILD");
-  if (!mode) GTEST_SKIP() << "runs only inside a child process started by the settings process tests";
+  if (!mode)
+    GTEST_SKIP() << "runs only inside a child process started by the settings process tests";
   const std::filesystem::path file = std::getenv("OTLAK_SETTINGS_CHILD_FILE");
   const int fd = std::atoi(std::getenv("OTLAK_SETTINGS_CHILD_FD"));
   Log log;
@@ -65,7 +66,8 @@ Child startChild(const std::string& mode, const std::filesystem::path& file) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   // Everything the child needs is built before fork: only exec-safe calls after it.
-  std::vector<std::string> env = {"OTLAK_SETTINGS_CHILD=" + mode, "OTLAK_SETTINGS_CHILD_FILE=" + file.string(),
+  std::vector<std::string> env = {"OTLAK_SETTINGS_CHILD=" + mode,
+                                  "OTLAK_SETTINGS_CHILD_FILE=" + file.string(),
                                   "OTLAK_SETTINGS_CHILD_FD=" + std::to_string(fds[1])};
   for (char** e = environ; *e; ++e)
     if (std::string_view(*e).rfind("OTLAK_SETTINGS_CHILD", 0) != 0) env.emplace_back(*e);
@@ -153,7 +155,8 @@ TEST(SqliteSettingsProcess, AKilledWriterLeavesItsLastCommitAndNothingTorn) {
     EXPECT_EQ(log.errorCount(), 0u) << ::testing::PrintToString(log.errors());
     lastValue = store->getInt(streamKey(0), 0);
     EXPECT_GE(lastValue, lastReported);
-    for (int k = 1; k < kStreamKeys; ++k) ASSERT_EQ(store->getInt(streamKey(k), -1), lastValue) << "torn commit";
+    for (int k = 1; k < kStreamKeys; ++k)
+      ASSERT_EQ(store->getInt(streamKey(k), -1), lastValue) << "torn commit";
   }
 }
 

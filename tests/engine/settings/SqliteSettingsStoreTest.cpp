@@ -16,10 +16,10 @@
 namespace otlak {
 namespace {
 
-using test::settings::RawDb;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
+using test::settings::RawDb;
 
 class SqliteSettingsStoreTest : public ::testing::Test {
  protected:
@@ -64,16 +64,22 @@ TEST_F(SqliteSettingsStoreTest, IntAndFloatEntriesStayDistinctAcrossRestart) {
 
 TEST_F(SqliteSettingsStoreTest, EveryKeyAndValueSurvivesARestartExactly) {
   // Keys come from outside: quotes, SQL, bytes that are not ASCII, an embedded NUL, empty.
-  const std::vector<std::string> keys = {"Money", "it's", "'; DROP TABLE settings; --", "çayır ağıl",
-                                         std::string("nul\0inside", 10), ""};
-  const std::vector<float> floats = {0.f, -0.f, 0.1f, -1e-40f /* subnormal */,
-                                     std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+  const std::vector<std::string> keys = {
+      "Money", "it's", "'; DROP TABLE settings; --", "çayır ağıl", std::string("nul\0inside", 10),
+      ""};
+  const std::vector<float> floats = {0.f,
+                                     -0.f,
+                                     0.1f,
+                                     -1e-40f /* subnormal */,
+                                     std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::lowest(),
                                      std::numeric_limits<float>::infinity()};
   std::map<std::string, SettingsStore::Value, std::less<>> written;
   {
     auto store = open();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      const std::int32_t v = i % 2 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+      const std::int32_t v = i % 2 ? std::numeric_limits<std::int32_t>::min()
+                                   : std::numeric_limits<std::int32_t>::max();
       store->setInt(keys[i], v);
       written[keys[i]] = v;
     }
@@ -155,18 +161,23 @@ TEST_F(SqliteSettingsStoreTest, TheFileIsPlainSqlInTheDocumentedSchema) {
     store->commit();
     RawDb raw(file);
     EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(raw.text("SELECT group_concat(name || ':' || type || ':' || \"notnull\" || ':' || pk, ' ') "
-                       "FROM pragma_table_info('settings')"),
-              "key:TEXT:0:1 type:TEXT:1:0 value::1:0");
-    EXPECT_EQ(raw.text("SELECT type || ' ' || typeof(value) || ' ' || value FROM settings WHERE key = 'Level'"),
+    EXPECT_EQ(
+        raw.text("SELECT group_concat(name || ':' || type || ':' || \"notnull\" || ':' || pk, ' ') "
+                 "FROM pragma_table_info('settings')"),
+        "key:TEXT:0:1 type:TEXT:1:0 value::1:0");
+    EXPECT_EQ(raw.text("SELECT type || ' ' || typeof(value) || ' ' || value FROM settings WHERE "
+                       "key = 'Level'"),
               "int integer 2");
-    EXPECT_EQ(raw.text("SELECT type || ' ' || typeof(value) || ' ' || value FROM settings WHERE key = 'Speed'"),
+    EXPECT_EQ(raw.text("SELECT type || ' ' || typeof(value) || ' ' || value FROM settings WHERE "
+                       "key = 'Speed'"),
               "float real 1.5");
-    EXPECT_NE(raw.tryExec("INSERT INTO settings VALUES('x', 'string', 1)"), SQLITE_OK);  // the CHECK holds
+    EXPECT_NE(raw.tryExec("INSERT INTO settings VALUES('x', 'string', 1)"),
+              SQLITE_OK);  // the CHECK holds
   }
   // Edits made with the sqlite3 shell are read back.
-  RawDb(file).exec("UPDATE settings SET value = 7 WHERE key = 'Level';"
-                   "INSERT INTO settings VALUES('Volume', 'float', 1)");
+  RawDb(file).exec(
+      "UPDATE settings SET value = 7 WHERE key = 'Level';"
+      "INSERT INTO settings VALUES('Volume', 'float', 1)");
   auto store = open();
   EXPECT_EQ(store->getInt("Level", 0), 7);
   EXPECT_EQ(store->getFloat("Volume", 0.f), 1.f);
@@ -228,7 +239,8 @@ void makeStoreWithManyRows(const std::filesystem::path& file) {
   Log quiet;
   quiet.setEcho(false);
   auto store = SqliteSettingsStore::open(file, quiet);
-  for (int i = 0; i < 400; ++i) store->setInt("a-rather-long-key-so-the-table-spans-pages-" + std::to_string(i), i);
+  for (int i = 0; i < 400; ++i)
+    store->setInt("a-rather-long-key-so-the-table-spans-pages-" + std::to_string(i), i);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,16 +249,19 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableFile{"Garbage",
                      [](const std::filesystem::path& f) {
                        std::string bytes;
-                       for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>((i * 131 + 7) % 256));
+                       for (int i = 0; i < 5000; ++i)
+                         bytes.push_back(static_cast<char>((i * 131 + 7) % 256));
                        writeFile(f, bytes);
                      }},
-        UnusableFile{"ShortText", [](const std::filesystem::path& f) { writeFile(f, "not a database\n"); }},
+        UnusableFile{"ShortText",
+                     [](const std::filesystem::path& f) { writeFile(f, "not a database\n"); }},
         UnusableFile{"CorruptPages",
                      [](const std::filesystem::path& f) {
                        makeStoreWithManyRows(f);
                        std::string bytes = readFile(f);
                        ASSERT_GT(bytes.size(), 3 * 4096u);
-                       for (std::size_t i = 4096 + 100; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+                       for (std::size_t i = 4096 + 100; i < 3 * 4096; ++i)
+                         bytes[i] = static_cast<char>(0xA5);
                        writeFile(f, bytes);
                      }},
         UnusableFile{"TableWithoutValueColumn",
@@ -255,13 +270,16 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         UnusableFile{"KeyNotUnique",
                      [](const std::filesystem::path& f) {
-                       RawDb(f).exec("CREATE TABLE settings(key TEXT, type TEXT, value);"
-                                     "INSERT INTO settings VALUES('Level', 'int', 3), ('Level', 'int', 4)");
+                       RawDb(f).exec(
+                           "CREATE TABLE settings(key TEXT, type TEXT, value);"
+                           "INSERT INTO settings VALUES('Level', 'int', 3), ('Level', 'int', 4)");
                      }},
-        UnusableFile{"SettingsIsAView",
-                     [](const std::filesystem::path& f) {
-                       RawDb(f).exec("CREATE VIEW settings AS SELECT 'Level' AS key, 'int' AS type, 3 AS value");
-                     }}),
+        UnusableFile{
+            "SettingsIsAView",
+            [](const std::filesystem::path& f) {
+              RawDb(f).exec(
+                  "CREATE VIEW settings AS SELECT 'Level' AS key, 'int' AS type, 3 AS value");
+            }}),
     test::ByName());
 
 TEST_F(SqliteSettingsStoreTest, ASecondBadFileDoesNotReplaceTheFirstAndJournalsMoveWithTheirFile) {
@@ -356,8 +374,10 @@ TEST_F(SqliteSettingsStoreTest, SavesThatReadButCannotBeWrittenKeepTheirValues) 
        "CREATE TRIGGER no_upd BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'frozen'); END;",
        false, true},
       {"extra NOT NULL column",
-       "ALTER TABLE settings RENAME TO old; CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, "
-       "value NOT NULL, owner TEXT NOT NULL); INSERT INTO settings SELECT key, type, value, 'x' FROM old; DROP TABLE old;",
+       "ALTER TABLE settings RENAME TO old; CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT "
+       "NOT NULL, "
+       "value NOT NULL, owner TEXT NOT NULL); INSERT INTO settings SELECT key, type, value, 'x' "
+       "FROM old; DROP TABLE old;",
        false, true},
       {"locked by another process", "PRAGMA journal_mode = DELETE; BEGIN IMMEDIATE;", true, false},
   };

@@ -85,7 +85,7 @@ TEST_F(ButtonTest, HitTestFindsTheTopmostActiveButtonAtThePointOnly) {
   EXPECT_EQ(nameAt(150, 150), "a");
   EXPECT_EQ(nameAt(350, 200), "b");  // the later sibling is drawn over A
   EXPECT_EQ(nameAt(550, 340), "b");
-  EXPECT_EQ(nameAt(150, 600), "");   // above A but below "high": the same column does not count
+  EXPECT_EQ(nameAt(150, 600), "");  // above A but below "high": the same column does not count
   EXPECT_EQ(nameAt(150, 1100), "high");
   EXPECT_EQ(nameAt(800, 150), "dead");  // not interactable, still there
   EXPECT_EQ(at(150, 150)->gameObject().tag(), "Button");
@@ -119,10 +119,21 @@ struct ClickCase {
 TEST_F(ButtonTest, ClickNeedsPressAndReleaseOverTheSameInteractableButton) {
   const std::vector<ClickCase> cases = {
       {"tap on A", {{0, Kind::Down, 150, 150}, {2, Kind::Up, 160, 160}}, {"A"}},
-      {"press and release in one frame", {{0, Kind::Down, 150, 150}, {0, Kind::Up, 150, 150}}, {"A"}},
-      {"slide off A, release on B", {{0, Kind::Down, 150, 150}, {1, Kind::Move, 500, 300}, {2, Kind::Up, 500, 300}}, {}},
-      {"press outside, release on A", {{0, Kind::Down, 150, 600}, {1, Kind::Move, 150, 150}, {2, Kind::Up, 150, 150}}, {}},
-      {"slide off and back onto A", {{0, Kind::Down, 150, 150}, {1, Kind::Move, 150, 600}, {2, Kind::Move, 150, 160}, {3, Kind::Up, 150, 160}}, {"A"}},
+      {"press and release in one frame",
+       {{0, Kind::Down, 150, 150}, {0, Kind::Up, 150, 150}},
+       {"A"}},
+      {"slide off A, release on B",
+       {{0, Kind::Down, 150, 150}, {1, Kind::Move, 500, 300}, {2, Kind::Up, 500, 300}},
+       {}},
+      {"press outside, release on A",
+       {{0, Kind::Down, 150, 600}, {1, Kind::Move, 150, 150}, {2, Kind::Up, 150, 150}},
+       {}},
+      {"slide off and back onto A",
+       {{0, Kind::Down, 150, 150},
+        {1, Kind::Move, 150, 600},
+        {2, Kind::Move, 150, 160},
+        {3, Kind::Up, 150, 160}},
+       {"A"}},
       {"overlap goes to B on top", {{0, Kind::Down, 350, 200}, {1, Kind::Up, 350, 200}}, {"B"}},
       {"not interactable", {{0, Kind::Down, 800, 150}, {1, Kind::Up, 800, 150}}, {}},
   };
@@ -188,9 +199,11 @@ class BadBindingTest : public ::testing::TestWithParam<BadBinding> {};
 
 TEST_P(BadBindingTest, IsALevelErrorWithItsPointer) {
   otlak::test::EngineFixture fx;
-  const std::string level = std::string(R"({"objects": [{"name": "hud", "components": [{"type": "ClickProbe"}]},
+  const std::string level =
+      std::string(R"({"objects": [{"name": "hud", "components": [{"type": "ClickProbe"}]},
     {"name": "ui", "components": [{"type": "Canvas"}], "children": [
-      {"name": "b", "components": [{"type": "Button", "onClick": )") + GetParam().onClick + "}]}]}]}";
+      {"name": "b", "components": [{"type": "Button", "onClick": )") +
+      GetParam().onClick + "}]}]}]}";
   try {
     fx.load(level);
     FAIL() << "loaded";
@@ -202,11 +215,20 @@ TEST_P(BadBindingTest, IsALevelErrorWithItsPointer) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadBindingTest,
     ::testing::Values(
-        BadBinding{"unknown component", R"({"target": "/hud", "component": "Nope", "method": "hitA"})", "onClick/target: the object has no component Nope"},
-        BadBinding{"unknown method", R"({"target": "/hud", "component": "ClickProbe", "method": "nope"})", "ClickProbe has no method \"nope\""},
-        BadBinding{"missing target", R"({"target": "/nowhere", "component": "ClickProbe", "method": "hitA"})", "/nowhere"},
-        BadBinding{"no method", R"({"target": "/hud", "component": "ClickProbe"})", "needs \"method\""},
-        BadBinding{"unknown key", R"({"target": "/hud", "component": "ClickProbe", "method": "hitA", "arg": 1})", "onClick/arg: unknown key"},
+        BadBinding{"unknown component",
+                   R"({"target": "/hud", "component": "Nope", "method": "hitA"})",
+                   "onClick/target: the object has no component Nope"},
+        BadBinding{"unknown method",
+                   R"({"target": "/hud", "component": "ClickProbe", "method": "nope"})",
+                   "ClickProbe has no method \"nope\""},
+        BadBinding{"missing target",
+                   R"({"target": "/nowhere", "component": "ClickProbe", "method": "hitA"})",
+                   "/nowhere"},
+        BadBinding{"no method", R"({"target": "/hud", "component": "ClickProbe"})",
+                   "needs \"method\""},
+        BadBinding{"unknown key",
+                   R"({"target": "/hud", "component": "ClickProbe", "method": "hitA", "arg": 1})",
+                   "onClick/arg: unknown key"},
         BadBinding{"a string", R"("hitA")", "expected {\"target\", \"component\", \"method\"}"}),
     otlak::test::ByName());
 

@@ -54,14 +54,15 @@ TEST_F(CanvasLayoutTest, AnchoredRectanglesFollowTheScreen) {
       {{1080, 1920}, "/ui/panel", {20, 20, 1040, 1880}},
       {{1080, 1920}, "/ui/panel/bar", {30, 30, 500, 50}},
       {{1080, 1920}, "/ui/panel/free", {20, 20, 1040, 1880}},  // no layout: fills its parent
-      {{540, 960}, "/ui/money", {195, 900, 150, 40}},          // half the reference: half the pixels
+      {{540, 960}, "/ui/money", {195, 900, 150, 40}},  // half the reference: half the pixels
       {{540, 960}, "/ui/panel/bar", {15, 15, 250, 25}},
       // A taller phone keeps the width (match 0): the canvas is 1080 x 2340 units.
       {{1080, 2340}, "/ui/money", {390, 2220, 300, 80}},
       {{1080, 2340}, "/ui/panel", {20, 20, 1040, 2300}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(rectOf(c.path, c.screen), c.expected) << c.path << " on " << c.screen.width << "x" << c.screen.height;
+    EXPECT_EQ(rectOf(c.path, c.screen), c.expected)
+        << c.path << " on " << c.screen.width << "x" << c.screen.height;
 }
 
 TEST_F(CanvasLayoutTest, ScaleMatchesWidthHeightOrBetween) {
@@ -78,7 +79,8 @@ TEST_F(CanvasLayoutTest, ScaleMatchesWidthHeightOrBetween) {
 
 TEST_F(CanvasLayoutTest, AWideScreenUsesTheLandscapeReferenceOnlyWhenOneIsSet) {
   Canvas& canvas = fx.component<Canvas>("/ui");
-  EXPECT_FLOAT_EQ(canvas.scaleFactor({844, 390}), 844.0f / 1080.0f) << "no landscape reference: the portrait one";
+  EXPECT_FLOAT_EQ(canvas.scaleFactor({844, 390}), 844.0f / 1080.0f)
+      << "no landscape reference: the portrait one";
   canvas.landscapeReferenceResolution = otlak::Vec2(2400.0f, 1300.0f);
   EXPECT_TRUE(canvas.landscapeLayout({844, 390}));
   EXPECT_FLOAT_EQ(canvas.scaleFactor({844, 390}), 390.0f / 1300.0f);  // landscapeMatch 1: by height
@@ -108,12 +110,14 @@ TEST_F(CanvasLayoutTest, WidgetsGiveTheRendererRectanglesSizesAndDrawOrder) {
   EXPECT_EQ(money.alignment, otlak::TextAlignment::UpperRight);
 
   std::vector<std::string> order;
-  for (otlak::Widget* w : fx.component<Canvas>("/ui").widgetsInDrawOrder()) order.push_back(w->gameObject().name());
+  for (otlak::Widget* w : fx.component<Canvas>("/ui").widgetsInDrawOrder())
+    order.push_back(w->gameObject().name());
   EXPECT_EQ(order, (std::vector<std::string>{"money", "panel", "bar", "free"}));
   fx.component<otlak::Image>("/ui/panel").setEnabled(false);  // an image switched off is not drawn
   fx.find("/ui/panel/bar").setActive(false);
   order.clear();
-  for (otlak::Widget* w : fx.component<Canvas>("/ui").widgetsInDrawOrder()) order.push_back(w->gameObject().name());
+  for (otlak::Widget* w : fx.component<Canvas>("/ui").widgetsInDrawOrder())
+    order.push_back(w->gameObject().name());
   EXPECT_EQ(order, (std::vector<std::string>{"money", "free"}));
 
   // A widget outside any canvas has no rectangle.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/ui/Gui.h"
 #include "engine/level/Registry.h"
+#include "engine/ui/Gui.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST_F(GuiDirect, RowSharesSpareWidthAndLabelsOutsideAreasUseTheScreen) {
   gui().label("top");  // no area: the whole screen, default font size
   gui().beginArea(Rect{100, 50, 300, 200});
   gui().beginHorizontal();
-  gui().label("ab", {20});     // 20 wide
+  gui().label("ab", {20});      // 20 wide
   gui().label("abcdef", {30});  // 60 wide; 220 spare, 110 each
   gui().endHorizontal();
   gui().label("under", {10});

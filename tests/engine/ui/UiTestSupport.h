@@ -9,7 +9,8 @@
 namespace otlak::test {
 
 // Queues a pointer event for the frame `offset` frames from now (0 = the next frame run).
-inline void pointer(EngineFixture& fx, long long offset, InputTimeline::Event::Kind kind, float x = 0, float y = 0) {
+inline void pointer(EngineFixture& fx, long long offset, InputTimeline::Event::Kind kind,
+                    float x = 0, float y = 0) {
   InputTimeline::Event e;
   e.frame = fx.engine().time().frameCount() + offset;
   e.kind = kind;

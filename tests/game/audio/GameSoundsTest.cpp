@@ -20,7 +20,8 @@ class AxeSoundTest : public ::testing::Test, protected test::GatheringFixture {
   AxeSoundTest() { test::copyClipBank(dir); }
   void load(const std::string& tag) {
     fx->load(R"({"objects": [)" + axeRig() + "," + test::gatheringPool() + R"(,
-      {"name": "target", "tag": ")" + tag + R"(", "position": [0.3, 0, 0], "components": [
+      {"name": "target", "tag": ")" +
+             tag + R"(", "position": [0.3, 0, 0], "components": [
         {"type": "BoxCollider", "isTrigger": true}, {"type": "Animator", "controller": "test_cut"}]}]})");
     GameData::Otsayisi = 0.0f;
     GameData::Cantalimit = 60;
@@ -69,7 +70,8 @@ class FarmerSoundTest : public ::testing::Test, protected test::FarmerFixture {
  protected:
   FarmerSoundTest() {
     test::copyClipBank(dir);
-    loadLevel(farmer(R"("upgradePage": "/ui/upgrade", "slider": "/ui/slider")", "[0, 0, -200]") + "," + camera() + R"(,
+    loadLevel(farmer(R"("upgradePage": "/ui/upgrade", "slider": "/ui/slider")", "[0, 0, -200]") +
+              "," + camera() + R"(,
       {"name": "sell", "tag": "SellArea", "position": [300, 0, 0],
        "components": [{"type": "BoxCollider", "isTrigger": true, "size": [10, 10, 10]}]},
       {"name": "feed1", "tag": "FeedArea1", "position": [100, 0, 0],

@@ -15,7 +15,8 @@ using otlak::Key;
 using otlak::test::EngineFixture;
 using otlak::test::TempDir;
 
-constexpr const char* kLevel = R"({"objects": [{"name": "dev", "components": [{"type": "Screenshot", "supersize": 2}]}]})";
+constexpr const char* kLevel =
+    R"({"objects": [{"name": "dev", "components": [{"type": "Screenshot", "supersize": 2}]}]})";
 
 void pressA(EngineFixture& fx, long long frame) {
   InputTimeline::Event e;
@@ -42,7 +43,8 @@ TEST(Screenshot, EachPressOfAAsksForTheNextNumberedPictureInTheDataFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   ASSERT_EQ(requests(fx).size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(requests(fx)[i].fileName, (folder / ("screenshot" + std::to_string(i) + ".png")).string());
+    EXPECT_EQ(requests(fx)[i].fileName,
+              (folder / ("screenshot" + std::to_string(i) + ".png")).string());
     EXPECT_EQ(requests(fx)[i].supersize, 2);
   }
   EXPECT_EQ(fx.component<Screenshot>("/dev").shotindex, 3);

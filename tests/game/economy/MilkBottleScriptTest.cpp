@@ -103,16 +103,16 @@ struct FlightCase {
 
 TEST_F(MilkBottleScriptTest, DestinationAndArrivalDistanceFollowHangiFeed) {
   const FlightCase cases[] = {
-      {0, 0.05f, 24.4f, 3},   // farmer: 14.6 and 10.06 are not arrivals
-      {3, 0.05f, 24.4f, 3},   // in a feed area: still the farmer
-      {5, 0.05f, 48.0f, 2},   // sell car: 25.3 is not, 14.4 is
+      {0, 0.05f, 24.4f, 3},  // farmer: 14.6 and 10.06 are not arrivals
+      {3, 0.05f, 24.4f, 3},  // in a feed area: still the farmer
+      {5, 0.05f, 48.0f, 2},  // sell car: 25.3 is not, 14.4 is
       {5, 0.05f, 24.0f, 1},
       {0, 0.1f, 1000.0f, 1},  // weight clamps to 1: on the target in one frame
       {5, 0.2f, 1000.0f, 1},
   };
   for (const FlightCase& c : cases) {
-    SCOPED_TRACE("hangiFeed " + std::to_string(c.hangiFeed) + ", dt " + std::to_string(c.dt) + ", x0 " +
-                 std::to_string(c.x0));
+    SCOPED_TRACE("hangiFeed " + std::to_string(c.hangiFeed) + ", dt " + std::to_string(c.dt) +
+                 ", x0 " + std::to_string(c.x0));
     const Vec3 dest = c.hangiFeed == 5 ? kCar : kFarmer;
     const Vec3 target = dest + Vec3(0.0f, 8.0f, 0.0f);
     PlayerController::hangiFeed = c.hangiFeed;
@@ -140,7 +140,8 @@ TEST_F(MilkBottleScriptTest, ABottleInFlightTurnsWhenHangiFeedChanges) {
   runUntilFlying(bottle, 0.02f);
   fx->frames(1, 0.02f);  // one step towards the car
   Vec3 p = child(bottle).transform().position();
-  EXPECT_NEAR(glm::distance(p, Vec3(100.0f, 0.0f, 100.0f) + (kCar + Vec3(0, 8, 0) - Vec3(100, 0, 100)) * 0.2f),
+  EXPECT_NEAR(glm::distance(p, Vec3(100.0f, 0.0f, 100.0f) +
+                                   (kCar + Vec3(0, 8, 0) - Vec3(100, 0, 100)) * 0.2f),
               0.0f, 1e-3f);
   PlayerController::hangiFeed = 0;  // sellexit ran: the rest of the way goes to the farmer
   fx->frames(1, 0.02f);

@@ -30,39 +30,68 @@ const Vec4 kWhite{1, 1, 1, 1};
 const Vec4 kDoneGreen{40.0f / 255.0f, 192.0f / 255.0f, 0.0f, 1.0f};
 const Vec4 kEditorColour{0.2f, 0.3f, 0.4f, 1.0f};
 
-json object(const std::string& name, json components = json::array(), json children = json::array(), bool active = true) {
-  return {{"name", name}, {"active", active}, {"components", std::move(components)}, {"children", std::move(children)}};
+json object(const std::string& name, json components = json::array(), json children = json::array(),
+            bool active = true) {
+  return {{"name", name},
+          {"active", active},
+          {"components", std::move(components)},
+          {"children", std::move(children)}};
 }
 json text(const std::string& name) {
-  return object(name, json::array({{{"type", "Text"}, {"text", "-"}, {"color", {0.2, 0.3, 0.4, 1.0}}}}));
+  return object(name,
+                json::array({{{"type", "Text"}, {"text", "-"}, {"color", {0.2, 0.3, 0.4, 1.0}}}}));
 }
 json mesh() { return {{"type", "MeshRenderer"}, {"mesh", "box"}}; }
 json stages(const std::string& prefix, int n) {
   json c = json::array();
-  for (int i = 0; i < n; ++i) c.push_back(object(prefix + std::to_string(i), json::array(), json::array(), false));
+  for (int i = 0; i < n; ++i)
+    c.push_back(object(prefix + std::to_string(i), json::array(), json::array(), false));
   return c;
 }
 
-// A farm HUD with every reference SahneScripts needs; the first animal's name picks the trough style.
+// A farm HUD with every reference SahneScripts needs; the first animal's name picks the trough
+// style.
 json hudLevel(const std::string& firstAnimal = "cow") {
   json hud = json::array();
-  for (const char* t : {"kupText", "moneyText", "sutText", "feedoran1", "feedoran2", "feedoran3", "feedoran4", "feedtext",
-                        "feedtext2", "feedtext3", "feedtext4", "sellText", "cantaFiyatText", "cantaLimitText",
-                        "tirpanFiyatText", "tirpanPowerText", "mecvutTaskSayisiText"})
+  for (const char* t :
+       {"kupText", "moneyText", "sutText", "feedoran1", "feedoran2", "feedoran3", "feedoran4",
+        "feedtext", "feedtext2", "feedtext3", "feedtext4", "sellText", "cantaFiyatText",
+        "cantaLimitText", "tirpanFiyatText", "tirpanPowerText", "mecvutTaskSayisiText"})
     hud.push_back(text(t));
   for (const char* b : {"cantaUpgradeButton", "tirpanUpgradeButton"})
     hud.push_back(object(b, json::array({{{"type", "Button"}}})));
-  hud.push_back(object("slider", json::array({{{"type", "Slider"}, {"minValue", 0}, {"maxValue", 100}}})));
-  hud.push_back(object("taskPage", json::array(), json::array({object("completedText", json::array(), json::array(), false)}), false));
+  hud.push_back(
+      object("slider", json::array({{{"type", "Slider"}, {"minValue", 0}, {"maxValue", 100}}})));
+  hud.push_back(object("taskPage", json::array(),
+                       json::array({object("completedText", json::array(), json::array(), false)}),
+                       false));
   hud.push_back(object("taskPageArka", json::array(), json::array(), false));
 
   json farm = json::array();
   farm.push_back(object("canta", json::array({mesh()})));
   json s = {{"type", "SahneScripts"}};
-  for (const char* t : {"kupText", "moneyText", "sutText", "feedoran1", "feedoran2", "feedoran3", "feedoran4", "feedtext",
-                        "feedtext2", "feedtext3", "feedtext4", "sellText", "cantaFiyatText", "cantaLimitText",
-                        "tirpanFiyatText", "tirpanPowerText", "mecvutTaskSayisiText", "cantaUpgradeButton",
-                        "tirpanUpgradeButton", "slider", "taskPage", "taskPageArka"})
+  for (const char* t : {"kupText",
+                        "moneyText",
+                        "sutText",
+                        "feedoran1",
+                        "feedoran2",
+                        "feedoran3",
+                        "feedoran4",
+                        "feedtext",
+                        "feedtext2",
+                        "feedtext3",
+                        "feedtext4",
+                        "sellText",
+                        "cantaFiyatText",
+                        "cantaLimitText",
+                        "tirpanFiyatText",
+                        "tirpanPowerText",
+                        "mecvutTaskSayisiText",
+                        "cantaUpgradeButton",
+                        "tirpanUpgradeButton",
+                        "slider",
+                        "taskPage",
+                        "taskPageArka"})
     s[t] = std::string("/hud/") + t;
   s["completedText"] = "/hud/taskPage/completedText";
   s["canta"] = "/canta";
@@ -72,7 +101,8 @@ json hudLevel(const std::string& firstAnimal = "cow") {
     farm.push_back(object(animal, json::array({mesh()})));
     farm.push_back(object("sepet" + k, json::array({mesh()}), stages("stage", 4)));
     farm.push_back(object("milkbox" + k, json::array(), json::array(), false));
-    farm.push_back(object("inek" + k, json::array({{{"type", "Animator"}, {"controller", "eater"}}})));
+    farm.push_back(
+        object("inek" + k, json::array({{{"type", "Animator"}, {"controller", "eater"}}})));
     farm.push_back(object("arkaSepet" + k, json::array(), stages("bottle", 9)));
     s["hayvan" + k] = "/" + animal;
     s["sepet" + k] = "/sepet" + k;
@@ -102,7 +132,9 @@ class Hud : public ::testing::Test {
   SahneScripts& scripts() { return fx->component<SahneScripts>("/scripts"); }
   otlak::Text& label(const std::string& name) { return fx->component<otlak::Text>("/hud/" + name); }
   bool active(const std::string& path) { return fx->find(path).activeSelf(); }
-  float weight(const std::string& path) { return fx->component<otlak::MeshRenderer>(path).blendShapeWeight(0); }
+  float weight(const std::string& path) {
+    return fx->component<otlak::MeshRenderer>(path).blendShapeWeight(0);
+  }
   void pressKey(otlak::Key key) {
     InputTimeline::Event e;
     e.frame = fx->engine().time().frameCount();
@@ -119,7 +151,8 @@ class Hud : public ::testing::Test {
     return mask;
   }
 
-  static constexpr const char* kEaterController = R"({"parameters": {"otye": false}, "states": [{"name": "Idle", "length": 1.0}, {"name": "eat", "length": 1.0}],
+  static constexpr const char* kEaterController =
+      R"({"parameters": {"otye": false}, "states": [{"name": "Idle", "length": 1.0}, {"name": "eat", "length": 1.0}],
       "transitions": [{"from": "Idle", "to": "eat", "when": {"otye": true}}]})";
   TempDir assets;
   std::unique_ptr<EngineFixture> fx;
@@ -131,14 +164,17 @@ TEST_F(Hud, BasketBottlesFollowTheMilkCountBothWays) {
     int milk;
     int mask;
   };
-  const Case cases[] = {{0, 0}, {9, 0}, {10, 0b1}, {25, 0b11}, {15, 0b1}, {89, 0xff}, {90, 0x1ff}, {100, 0x1ff}, {9, 0}};
+  const Case cases[] = {{0, 0},     {9, 0},      {10, 0b1},    {25, 0b11}, {15, 0b1},
+                        {89, 0xff}, {90, 0x1ff}, {100, 0x1ff}, {9, 0}};
   for (const Case& c : cases) {
     GameData::Sut1 = c.milk;
     GameData::Sut2 = c.milk;
     GameData::Sut3 = c.milk;
     GameData::Sut4 = c.milk;
     fx->frames(1);
-    for (int pen = 1; pen <= 4; ++pen) EXPECT_EQ(shown("/arkaSepet" + std::to_string(pen), 9, "bottle"), c.mask) << "milk " << c.milk << " pen " << pen;
+    for (int pen = 1; pen <= 4; ++pen)
+      EXPECT_EQ(shown("/arkaSepet" + std::to_string(pen), 9, "bottle"), c.mask)
+          << "milk " << c.milk << " pen " << pen;
   }
 }
 
@@ -150,8 +186,9 @@ TEST_F(Hud, BagIsClampedToItsCapacityAndShownRedWhenFull) {
     const char* shown;
     Vec4 colour;
   };
-  for (const Case& c : {Case{59.9f, 59.9f, "59 / 60", kWhite}, Case{60.0f, 60.0f, "60 / 60", kRed},
-                        Case{60.5f, 60.0f, "60 / 60", kRed}, Case{-0.5f, -0.5f, "0 / 60", kWhite}}) {
+  for (const Case& c :
+       {Case{59.9f, 59.9f, "59 / 60", kWhite}, Case{60.0f, 60.0f, "60 / 60", kRed},
+        Case{60.5f, 60.0f, "60 / 60", kRed}, Case{-0.5f, -0.5f, "0 / 60", kWhite}}) {
     SCOPED_TRACE(c.bag);
     GameData::Otsayisi = c.bag;
     fx->frames(1);
@@ -168,11 +205,14 @@ TEST_F(Hud, UpgradeButtonsAreAvailableFromTheirPriceOn) {
     int money;
     bool bag, scythe;
   };
-  for (const Case& c : {Case{59, false, false}, Case{60, true, false}, Case{139, true, false}, Case{140, true, true}}) {
+  for (const Case& c : {Case{59, false, false}, Case{60, true, false}, Case{139, true, false},
+                        Case{140, true, true}}) {
     GameData::Money = c.money;
     fx->frames(1);
-    EXPECT_EQ(fx->component<otlak::Button>("/hud/cantaUpgradeButton").interactable, c.bag) << c.money;
-    EXPECT_EQ(fx->component<otlak::Button>("/hud/tirpanUpgradeButton").interactable, c.scythe) << c.money;
+    EXPECT_EQ(fx->component<otlak::Button>("/hud/cantaUpgradeButton").interactable, c.bag)
+        << c.money;
+    EXPECT_EQ(fx->component<otlak::Button>("/hud/tirpanUpgradeButton").interactable, c.scythe)
+        << c.money;
   }
 }
 
@@ -250,8 +290,9 @@ TEST_F(Hud, CowTroughsFillByBlendShapeAndPenguTroughsByStages) {
     int feed;
     int mask;
   };
-  for (const Case& c : {Case{100, 0}, Case{76, 0}, Case{75, 0b1000}, Case{51, 0b1000}, Case{50, 0b1100},
-                        Case{26, 0b1100}, Case{25, 0b1110}, Case{1, 0b1110}, Case{0, 0b1111}}) {
+  for (const Case& c :
+       {Case{100, 0}, Case{76, 0}, Case{75, 0b1000}, Case{51, 0b1000}, Case{50, 0b1100},
+        Case{26, 0b1100}, Case{25, 0b1110}, Case{1, 0b1110}, Case{0, 0b1111}}) {
     GameData::Hayvan3 = c.feed;
     fx->frames(1);
     EXPECT_EQ(shown("/sepet3", 4, "stage"), c.mask) << "feed " << c.feed;
@@ -336,7 +377,7 @@ TEST_F(Hud, MilkIsProducedEveryThreeSecondsInLatchedPensUpToTheCap) {
   fx->seconds(0.08f, dt);  // 3.16 s
   EXPECT_EQ(GameData::Sut1, 100);
   EXPECT_EQ(GameData::Sut2, 2);
-  fx->seconds(3.0f, dt);  // 6.16 s
+  fx->seconds(3.0f, dt);           // 6.16 s
   EXPECT_EQ(GameData::Sut1, 100);  // capped
   EXPECT_EQ(GameData::Sut2, 3);
   EXPECT_EQ(fx->engine().settings().getInt("Sut2", -1), 3);
@@ -392,7 +433,8 @@ TEST_F(Hud, AMissingReferenceIsAnErrorNamingTheFieldAndTheGameGoesOn) {
     if (o["name"] == "scripts") o["components"][0]["sutText"] = nullptr;
   fx->load(level, "farm");
   fx->frames(2);
-  EXPECT_TRUE(fx->engine().log().contains("field \"sutText\" is not set or its target is gone (SahneScripts on "));
+  EXPECT_TRUE(fx->engine().log().contains(
+      "field \"sutText\" is not set or its target is gone (SahneScripts on "));
   EXPECT_EQ(label("mecvutTaskSayisiText").text, "3");  // the steps before it ran
 }
 
@@ -415,7 +457,8 @@ TEST_F(Hud, DeleteWipesTheSaveAndTheNextLaunchStartsFromDefaults) {
     game->timeline().add(e);
     game->frames(1);
     EXPECT_TRUE(game->engine().log().contains("Deleted"));
-    EXPECT_EQ(game->component<otlak::Text>("/hud/kupText").text, "0 / 90");  // in memory the capacity stays
+    EXPECT_EQ(game->component<otlak::Text>("/hud/kupText").text,
+              "0 / 90");  // in memory the capacity stays
     EXPECT_EQ(GameData::Money, 500);
     GameData::Money = GameData::Money + 5;  // assigned again after the wipe: kept
   }

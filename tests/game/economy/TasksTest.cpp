@@ -28,7 +28,8 @@ namespace {
 const Vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 const Vec4 kEditorColour{0.2f, 0.2f, 0.2f, 1.0f};
 
-// The task page wired to a Tasks component; goals 7, 8, 9 as the editor's (levels 1 and 2 override).
+// The task page wired to a Tasks component; goals 7, 8, 9 as the editor's (levels 1 and 2
+// override).
 const char* kLevel = R"({"objects": [
   {"name": "tasks", "components": [{"type": "Tasks",
     "Task1Progress": "/ui/t1", "Task2Progress": "/ui/t2", "Task3Progress": "/ui/t3", "RewardText": "/ui/reward",
@@ -67,7 +68,8 @@ class TaskPage {
     def.dataDir = store;
     fx = std::make_unique<EngineFixture>(std::move(def));
     if (!store.empty())
-      fx->engine().setSettings(SqliteSettingsStore::open(store / "settings.db", fx->engine().log()));
+      fx->engine().setSettings(
+          SqliteSettingsStore::open(store / "settings.db", fx->engine().log()));
     GameData::Level = level;
     fx->load(kLevel);
   }
@@ -101,25 +103,37 @@ struct LevelCase {
 TEST_F(TasksTest, ProgressComesFromEachLevelsSourcesAndShowsAtMostTheGoal) {
   const LevelCase cases[] = {
       {"level 1 fresh", 1, [] {}, "0/1", "0/150", "0/50", false, false, false},
-      {"level 1 money 140", 1, [] { GameData::Money = 140; }, "0/1", "140/150", "0/50", false, false, false},
-      {"level 1 money 153 shows the goal", 1, [] { GameData::Money = 153; }, "0/1", "150/150", "0/50", false, true,
+      {"level 1 money 140", 1, [] { GameData::Money = 140; }, "0/1", "140/150", "0/50", false,
+       false, false},
+      {"level 1 money 153 shows the goal", 1, [] { GameData::Money = 153; }, "0/1", "150/150",
+       "0/50", false, true, false},
+      {"level 1 level money is not task 2's source", 1, [] { GameData::Levelmoney = 500; }, "0/1",
+       "0/150", "0/50", false, false, false},
+      {"level 1 sold milk", 1, [] { GameData::Satilansut = 37; }, "0/1", "0/150", "37/50", false,
+       false, false},
+      {"level 1 one pen fed", 1, [] { GameData::Hayvan3 = 0; }, "1/1", "0/150", "0/50", true, false,
        false},
-      {"level 1 level money is not task 2's source", 1, [] { GameData::Levelmoney = 500; }, "0/1", "0/150", "0/50",
-       false, false, false},
-      {"level 1 sold milk", 1, [] { GameData::Satilansut = 37; }, "0/1", "0/150", "37/50", false, false, false},
-      {"level 1 one pen fed", 1, [] { GameData::Hayvan3 = 0; }, "1/1", "0/150", "0/50", true, false, false},
-      {"level 2 level money, not money", 2, [] { GameData::Money = 999; GameData::Levelmoney = 240; }, "0/1",
-       "240/250", "0/250", false, false, false},
-      {"level 2 fishing 249.9 is still in progress", 2, [] { GameData::Levelotsayisi = 249.9f; }, "0/1", "0/250",
-       "249/250", false, false, false},
-      {"level 2 fishing 250", 2, [] { GameData::Levelotsayisi = 250.0f; }, "0/1", "0/250", "250/250", false,
-       false, true},
-      {"level 2 sold milk is not task 3's source", 2, [] { GameData::Satilansut = 60; }, "0/1", "0/250", "0/250",
-       false, false, false},
-      {"level 2 one pen fed", 2, [] { GameData::Hayvan1 = 0; }, "1/1", "0/250", "0/250", true, false, false},
+      {"level 2 level money, not money", 2,
+       [] {
+         GameData::Money = 999;
+         GameData::Levelmoney = 240;
+       },
+       "0/1", "240/250", "0/250", false, false, false},
+      {"level 2 fishing 249.9 is still in progress", 2, [] { GameData::Levelotsayisi = 249.9f; },
+       "0/1", "0/250", "249/250", false, false, false},
+      {"level 2 fishing 250", 2, [] { GameData::Levelotsayisi = 250.0f; }, "0/1", "0/250",
+       "250/250", false, false, true},
+      {"level 2 sold milk is not task 3's source", 2, [] { GameData::Satilansut = 60; }, "0/1",
+       "0/250", "0/250", false, false, false},
+      {"level 2 one pen fed", 2, [] { GameData::Hayvan1 = 0; }, "1/1", "0/250", "0/250", true,
+       false, false},
       {"other level: editor goals, no sources", 3,
-       [] { GameData::Money = 500; GameData::Hayvan1 = 0; GameData::Task3mevcut = 9; }, "0/7", "0/8", "9/9", false,
-       false, true},
+       [] {
+         GameData::Money = 500;
+         GameData::Hayvan1 = 0;
+         GameData::Task3mevcut = 9;
+       },
+       "0/7", "0/8", "9/9", false, false, true},
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,13 +13,16 @@ namespace {
 
 std::string tree(float x) {
   auto stage = [](const std::string& name, bool active) {
-    return R"({"name": ")" + name + R"(", "tag": "Agac", "active": )" + (active ? "true" : "false") +
-           R"(, "components": [{"type": "BoxCollider", "isTrigger": true)" + (active ? "" : R"(, "enabled": false)") +
+    return R"({"name": ")" + name + R"(", "tag": "Agac", "active": )" +
+           (active ? "true" : "false") +
+           R"(, "components": [{"type": "BoxCollider", "isTrigger": true)" +
+           (active ? "" : R"(, "enabled": false)") +
            R"(}, {"type": "Animator", "controller": "test_cut", "enabled": false},
               {"type": "AgacKod", "agacpref": "template:test_Chip"}]})";
   };
-  return R"({"name": "tree", "position": [)" + std::to_string(x) + R"(, 0, 0], "children": [)" + stage("stage0", true) +
-         "," + stage("stage1", false) + R"(, {"name": "stage2", "active": false}]})";
+  return R"({"name": "tree", "position": [)" + std::to_string(x) + R"(, 0, 0], "children": [)" +
+         stage("stage0", true) + "," + stage("stage1", false) +
+         R"(, {"name": "stage2", "active": false}]})";
 }
 
 class AgacKodTest : public ::testing::Test, protected test::GatheringFixture {
@@ -40,7 +43,8 @@ class AgacKodTest : public ::testing::Test, protected test::GatheringFixture {
   static bool chipPlaced(GameObject& chip, Vec3 axe) {
     if (glm::distance(chip.transform().position(), axe) > 1e-4f) return false;
     for (int r = 0; r < 180; ++r)
-      if (std::abs(glm::dot(chip.transform().localRotation(), quatFromEuler(Vec3(-90.0f, float(r), 0.0f)))) > 0.99999f)
+      if (std::abs(glm::dot(chip.transform().localRotation(),
+                            quatFromEuler(Vec3(-90.0f, float(r), 0.0f)))) > 0.99999f)
         return true;
     return false;
   }

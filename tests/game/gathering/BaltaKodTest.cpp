@@ -42,18 +42,11 @@ TEST_F(BaltaKodWindowTest, ColliderFollowsTheSliceOfEachCycle) {
     bool fromOff, fromOn;  // the collider after one frame, starting off / on
   };
   const Case cases[] = {
-      {3.3f, true, true},     // inside the window: on
-      {0.21f, true, true},
-      {0.44f, true, true},
-      {3.5f, false, false},   // 0.45..0.6: off
-      {0.46f, false, false},
-      {0.59f, false, false},
-      {3.7f, false, true},    // elsewhere: unchanged
-      {3.1f, false, true},
-      {0.2f, false, true},    // the bounds themselves change nothing
-      {0.45f, false, true},
-      {0.6f, false, true},
-      {0.0f, false, true},
+      {3.3f, true, true},                                                  // inside the window: on
+      {0.21f, true, true},   {0.44f, true, true},   {3.5f, false, false},  // 0.45..0.6: off
+      {0.46f, false, false}, {0.59f, false, false}, {3.7f, false, true},   // elsewhere: unchanged
+      {3.1f, false, true},   {0.2f, false, true},  // the bounds themselves change nothing
+      {0.45f, false, true},  {0.6f, false, true},   {0.0f, false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(after(c.t, false), c.fromOff) << "t = " << c.t << " from off";
@@ -102,7 +95,8 @@ class BaltaKodHitTest : public ::testing::Test, protected test::GatheringFixture
     return out;
   }
   static std::string tuft(const std::string& name, float x) {
-    return R"({"template": "test_Short", "name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", 0, 0]}";
+    return R"({"template": "test_Short", "name": ")" + name + R"(", "position": [)" +
+           std::to_string(x) + ", 0, 0]}";
   }
 };
 
@@ -116,7 +110,8 @@ TEST_F(BaltaKodHitTest, OneTuftGivesEightPiecesAboveItAndTwoTenths) {
   int sameRotation = 0;
   for (GameObject* p : pieces) {
     EXPECT_EQ(p->transform().position(), Vec3(0.3f, 5.0f, 0.0f));
-    sameRotation += std::abs(glm::dot(p->transform().rotation(), pieces[0]->transform().rotation())) > 0.9999f;
+    sameRotation +=
+        std::abs(glm::dot(p->transform().rotation(), pieces[0]->transform().rotation())) > 0.9999f;
   }
   EXPECT_LT(sameRotation, 8);  // each has its own
   EXPECT_TRUE(fx->component<Animator>("/tuft").enabled());
@@ -132,7 +127,8 @@ TEST_F(BaltaKodHitTest, TwoTuftsInOneSwingGiveSixteenPiecesAndFourTenths) {
 }
 
 TEST_F(BaltaKodHitTest, OtherTargetsAreIgnored) {
-  load(R"({"name": "pond", "tag": "Havuz", "components": [{"type": "SphereCollider", "isTrigger": true}]},
+  load(
+      R"({"name": "pond", "tag": "Havuz", "components": [{"type": "SphereCollider", "isTrigger": true}]},
           {"name": "player", "tag": "Player", "components": [{"type": "BoxCollider", "isTrigger": true}]},
           {"name": "plain", "components": [{"type": "BoxCollider", "isTrigger": true}]})");
   fx->frames(90);

@@ -108,10 +108,10 @@ struct WindowCase {
 
 TEST_F(FishingTest, TheRodsWindowOpensAndClosesOnlyInsideItsSlices) {
   const WindowCase cases[] = {
-      {"fishing", 3.65f, false, 0.0f, false, true},   // 0.6 < t < 0.75: on
+      {"fishing", 3.65f, false, 0.0f, false, true},  // 0.6 < t < 0.75: on
       {"fishing", 3.70f, false, 0.0f, false, true},
-      {"fishing", 3.80f, false, 0.0f, true, false},   // 0.75 < t < 0.9: off
-      {"fishing", 3.50f, false, 0.0f, true, true},    // below 0.6: unchanged
+      {"fishing", 3.80f, false, 0.0f, true, false},  // 0.75 < t < 0.9: off
+      {"fishing", 3.50f, false, 0.0f, true, true},   // below 0.6: unchanged
       {"fishing", 3.50f, false, 0.0f, false, false},
       {"fishing", 0.60f, false, 0.0f, false, false},  // the bounds themselves: unchanged
       {"fishing", 3.75f, false, 0.0f, true, true},
@@ -124,8 +124,9 @@ TEST_F(FishingTest, TheRodsWindowOpensAndClosesOnlyInsideItsSlices) {
       {"fishing", 0.65f, false, 59.9f, false, true},
   };
   for (const WindowCase& c : cases) {
-    SCOPED_TRACE(std::string(c.state) + " at " + std::to_string(c.normalizedTime) + (c.running ? ", running" : "") +
-                 ", bag " + std::to_string(c.bag) + (c.before ? ", was on" : ", was off"));
+    SCOPED_TRACE(std::string(c.state) + " at " + std::to_string(c.normalizedTime) +
+                 (c.running ? ", running" : "") + ", bag " + std::to_string(c.bag) +
+                 (c.before ? ", was on" : ", was off"));
     GameData::Otsayisi = c.bag;
     PlayerController::kosuyorMu = c.running;
     farmerAnim().play(c.state, c.normalizedTime);

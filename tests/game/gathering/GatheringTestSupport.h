@@ -19,11 +19,13 @@ inline void writeGatheringAssets(const TempDir& dir) {
                {"name": "fishing", "length": 1.0}],
     "transitions": [{"from": "Idle", "to": "harvest", "when": {"vuracakmi": true}},
                     {"from": "harvest", "to": "Idle", "when": {"vuracakmi": false}}]})");
-  writeFile(dir / "animators" / "test_cut.json", R"({"states": [{"name": "Cut", "length": 0.5, "loop": false}]})");
+  writeFile(dir / "animators" / "test_cut.json",
+            R"({"states": [{"name": "Cut", "length": 0.5, "loop": false}]})");
   writeFile(dir / "templates" / "test_Ot.json", R"({"name": "Ot", "components": [
     {"type": "Rigidbody", "useGravity": false, "drag": 5}, {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]},
     {"type": "DespawnExample"}]})");
-  writeFile(dir / "templates" / "test_Short.json", R"({"name": "Short", "tag": "Short", "components": [
+  writeFile(dir / "templates" / "test_Short.json",
+            R"({"name": "Short", "tag": "Short", "components": [
     {"type": "BoxCollider", "isTrigger": true}, {"type": "Animator", "controller": "test_cut"},
     {"type": "GrassKod"}]})");
   writeFile(dir / "templates" / "test_Chip.json", R"({"name": "Chip"})");
@@ -34,7 +36,8 @@ class GatheringFixture {
  public:
   // A bare axe: tag "Balta", a kinematic body and a trigger box, at x (no BaltaKod).
   static std::string plainAxe(float x = 0.0f) {
-    return R"({"name": "axe", "tag": "Balta", "position": [)" + std::to_string(x) + R"(, 0, 0], "components": [
+    return R"({"name": "axe", "tag": "Balta", "position": [)" + std::to_string(x) +
+           R"(, 0, 0], "components": [
       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
       {"type": "BoxCollider", "isTrigger": true}]})";
   }
@@ -62,9 +65,10 @@ class GatheringFixture {
 // The pool object of the gathering levels: "Ot" and "Short" items.
 inline std::string gatheringPool(int ot = 16, int shortTufts = 4) {
   return R"({"name": "KobbelPool", "components": [{"type": "KobbelPool", "templateSpawns": [
-    {"name": "Ot", "template": "template:test_Ot", "preloadAmount": )" + std::to_string(ot) + R"(, "reparent": true},
-    {"name": "Short", "template": "template:test_Short", "preloadAmount": )" + std::to_string(shortTufts) +
-         R"(, "reparent": true}]}]})";
+    {"name": "Ot", "template": "template:test_Ot", "preloadAmount": )" +
+         std::to_string(ot) + R"(, "reparent": true},
+    {"name": "Short", "template": "template:test_Short", "preloadAmount": )" +
+         std::to_string(shortTufts) + R"(, "reparent": true}]}]})";
 }
 
 }  // namespace otlak::test

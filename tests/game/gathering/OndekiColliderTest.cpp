@@ -17,7 +17,8 @@ namespace {
 const Vec3 kFront(0, 0, 2);  // inside the sensor's volume
 const Vec3 kAway(0, 0, 50);
 
-// The farmer with the sensor in front of him and the tool's hitting object high above, touching nothing.
+// The farmer with the sensor in front of him and the tool's hitting object high above, touching
+// nothing.
 const char* const kFarmer = R"(
   {"name": "farmer", "components": [{"type": "Rigidbody", "useGravity": false, "freezeRotation": true}],
    "children": [
@@ -169,7 +170,8 @@ TEST_F(OndekiColliderTest, OtherTagsChangeNothing) {
 // farmer working without a break, and a target that is simply gone stops him one frame later.
 // The parameter is the length of the frame after the swap: one physics step, or none (as one
 // frame in six at 60 Hz has).
-class OndekiColliderSwapTest : public ::testing::TestWithParam<float>, protected test::GatheringFixture {
+class OndekiColliderSwapTest : public ::testing::TestWithParam<float>,
+                               protected test::GatheringFixture {
  protected:
   static constexpr float kStep = 0.02f;  // one physics step per frame
 
@@ -180,8 +182,8 @@ class OndekiColliderSwapTest : public ::testing::TestWithParam<float>, protected
   };
 
   void load(const std::string& target) {
-    fx->load(R"({"objects": [)" + std::string(kFarmer) + "," + plainAxe(20) + "," + test::gatheringPool() + "," +
-             target + "]}");
+    fx->load(R"({"objects": [)" + std::string(kFarmer) + "," + plainAxe(20) + "," +
+             test::gatheringPool() + "," + target + "]}");
     GameData::Cantalimit = 60;
     GameData::Otsayisi = 0.0f;
   }
@@ -239,8 +241,10 @@ TEST_P(OndekiColliderSwapTest, ATallTuftSwappedForItsShortOneKeepsTheFarmerChopp
 
 TEST_P(OndekiColliderSwapTest, ATreesStageChangeKeepsTheFarmerChoppingUntilTheLastStage) {
   auto stage = [](const std::string& name, bool active) {
-    return R"({"name": ")" + name + R"(", "tag": "Agac", "active": )" + (active ? "true" : "false") +
-           R"(, "components": [{"type": "BoxCollider", "isTrigger": true)" + (active ? "" : R"(, "enabled": false)") +
+    return R"({"name": ")" + name + R"(", "tag": "Agac", "active": )" +
+           (active ? "true" : "false") +
+           R"(, "components": [{"type": "BoxCollider", "isTrigger": true)" +
+           (active ? "" : R"(, "enabled": false)") +
            R"(}, {"type": "Animator", "controller": "test_cut", "enabled": false},
               {"type": "AgacKod", "agacpref": "template:test_Chip"}]})";
   };
@@ -279,9 +283,11 @@ TEST_P(OndekiColliderSwapTest, ThePondClosingStopsFishingOneFrameLater) {
   EXPECT_FALSE(frame(GetParam()).fish);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameAfterTheSwap, OndekiColliderSwapTest, ::testing::Values(0.02f, 0.005f),
+INSTANTIATE_TEST_SUITE_P(FrameAfterTheSwap, OndekiColliderSwapTest,
+                         ::testing::Values(0.02f, 0.005f),
                          [](const ::testing::TestParamInfo<float>& p) {
-                           return p.param >= 0.02f ? std::string("OnePhysicsStep") : std::string("NoPhysicsStep");
+                           return p.param >= 0.02f ? std::string("OnePhysicsStep")
+                                                   : std::string("NoPhysicsStep");
                          });
 
 }  // namespace

@@ -72,8 +72,8 @@ struct SmoothingCase {
 };
 
 TEST_F(PickupTest, EachFrameCoversTenTimesTheFrameTimeOfTheRemainingDistanceAtMostAll) {
-  const SmoothingCase cases[] = {{0.02f, 0.2f}, {0.05f, 0.5f}, {1.0f / 60.0f, 1.0f / 6.0f}, {0.1f, 1.0f},
-                                 {0.25f, 1.0f}};
+  const SmoothingCase cases[] = {
+      {0.02f, 0.2f}, {0.05f, 0.5f}, {1.0f / 60.0f, 1.0f / 6.0f}, {0.1f, 1.0f}, {0.25f, 1.0f}};
   const TemplateRef loot = fx->engine().levels().loadTemplate("test_Loot");
   for (const SmoothingCase& c : cases) {
     SCOPED_TRACE("dt " + std::to_string(c.dt));
@@ -85,7 +85,8 @@ TEST_F(PickupTest, EachFrameCoversTenTimesTheFrameTimeOfTheRemainingDistanceAtMo
     if (c.weight < 1.0f) {
       ASSERT_TRUE(gel);
       const float left = 500.0f * (1.0f - c.weight) * (1.0f - c.weight);
-      EXPECT_NEAR(glm::distance(gel->transform().position(), kFarmer + Vec3(0.0f, 6.0f, left)), 0.0f, 1e-2f);
+      EXPECT_NEAR(glm::distance(gel->transform().position(), kFarmer + Vec3(0.0f, 6.0f, left)),
+                  0.0f, 1e-2f);
       fx->scene().destroy(*gel);
     } else {
       EXPECT_FALSE(gel);  // on the target at once, so within 10 and destroyed
@@ -162,13 +163,15 @@ TEST_F(PickupTest, ThePieceTurnsToTheNewBasketOnTheFirstFrameHangiFeedChanges) {
 
   PlayerController::hangiFeed = 3;
   fx->frames(1, dt);
-  EXPECT_NEAR(glm::distance(piece().transform().position(), p + (Vec3(-100, 0, 0) - p) * 0.2f), 0.0f, 1e-3f);
+  EXPECT_NEAR(glm::distance(piece().transform().position(), p + (Vec3(-100, 0, 0) - p) * 0.2f),
+              0.0f, 1e-3f);
   EXPECT_EQ(fx->component<nesnegit>("/piece").sepet.get(), &fx->find("/sepet3"));
 
   p = piece().transform().position();
   PlayerController::hangiFeed = 0;  // left the area: the last basket stays the target
   fx->frames(1, dt);
-  EXPECT_NEAR(glm::distance(piece().transform().position(), p + (Vec3(-100, 0, 0) - p) * 0.2f), 0.0f, 1e-3f);
+  EXPECT_NEAR(glm::distance(piece().transform().position(), p + (Vec3(-100, 0, 0) - p) * 0.2f),
+              0.0f, 1e-3f);
 }
 
 TEST_F(PickupTest, OnArrivalThePieceHidesAndParksAboveTheFarmer) {

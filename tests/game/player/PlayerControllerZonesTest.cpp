@@ -17,7 +17,8 @@ constexpr float kStep = 0.02f;  // one physics step per frame
 
 // Zones far apart on the x axis; the farmer is teleported into one and stands still.
 std::string zone(const std::string& name, const std::string& tag, float x) {
-  return R"({"name": ")" + name + R"(", "tag": ")" + tag + R"(", "position": [)" + std::to_string(x) +
+  return R"({"name": ")" + name + R"(", "tag": ")" + tag + R"(", "position": [)" +
+         std::to_string(x) +
          R"(, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [10, 10, 10]}]})";
 }
 
@@ -30,9 +31,10 @@ class ZonesTest : public ::testing::Test, protected test::FarmerFixture {
                         "gidecekOt": "template:test_FeedPiece", "gidecekOtlar": [null, null, null, null],
                         "nextLevelArea": "/next")",
                      "[0, 0, -200]") +
-              "," + camera() + "," + zone("feed1", "FeedArea1", 100) + "," + zone("feed2", "FeedArea2", 200) + "," +
-              zone("sell", "SellArea", 300) + "," + zone("upgradeZone", "UpgradeArea", 400) + "," +
-              zone("next", "NextArea", 500) + "," + zone("next2", "NextArea2", 600) + R"(,
+              "," + camera() + "," + zone("feed1", "FeedArea1", 100) + "," +
+              zone("feed2", "FeedArea2", 200) + "," + zone("sell", "SellArea", 300) + "," +
+              zone("upgradeZone", "UpgradeArea", 400) + "," + zone("next", "NextArea", 500) + "," +
+              zone("next2", "NextArea2", 600) + R"(,
       {"name": "milkbox", "position": [100, 3, 7]},
       {"name": "milkbox2", "position": [200, 3, 7]},
       {"name": "ui", "children": [{"name": "upgrade", "active": false}, {"name": "slider"}]},
@@ -152,7 +154,8 @@ TEST_F(ZonesTest, SellingThreeBottles) {
   EXPECT_EQ(GameData::Money, 25);
   EXPECT_EQ(GameData::Levelmoney, 17);
   ASSERT_EQ(milkOut().size(), 3u);
-  for (GameObject* b : milkOut()) EXPECT_EQ(b->transform().position(), Vec3(300, 0, 0));  // at the farmer
+  for (GameObject* b : milkOut())
+    EXPECT_EQ(b->transform().position(), Vec3(300, 0, 0));  // at the farmer
   const float t = pc().timer;
   steps(5);
   EXPECT_NEAR(pc().timer, t + 5 * kStep, 1e-4f);  // nothing left to sell: it keeps growing
@@ -212,11 +215,12 @@ TEST_F(ZonesTest, FeedGrassPiecesAreClonedOnceThenRelaunched) {
 
   GameObject& piece0 = pc().gidecekOtlar[0]->transform().child(0)->gameObject();
   piece0.transform().setPosition(Vec3(-50, 0, 0));
-  fx->seconds(0.9f, kStep);  // the next run of "gidecekOtSpawn"
+  fx->seconds(0.9f, kStep);                           // the next run of "gidecekOtSpawn"
   EXPECT_EQ(pc().gidecekOtlar[0].get(), firstClone);  // no new clones
   EXPECT_TRUE(piece0.activeSelf());
   const Vec3 p = piece0.transform().position();
-  EXPECT_NEAR(glm::distance(p, fx->find("/farmer").transform().position() + Vec3(0, 15, 5)), 0.0f, 1e-3f);
+  EXPECT_NEAR(glm::distance(p, fx->find("/farmer").transform().position() + Vec3(0, 15, 5)), 0.0f,
+              1e-3f);
 }
 
 TEST_F(ZonesTest, UpgradePageOpensOncePerVisit) {
@@ -293,11 +297,13 @@ class LevelChangeTest : public ::testing::Test {
   void expectResetOnDisk(int level, int feed = 100) {
     auto disk = onDisk();
     EXPECT_EQ(asInt(disk.at("Level")), level);
-    for (const char* k : {"Hayvan1", "Hayvan2", "Hayvan3", "Hayvan4"}) EXPECT_EQ(asInt(disk.at(k)), feed) << k;
-    for (const char* k : {"Otsayisi", "Sutsayisi", "Levelotsayisi"}) EXPECT_EQ(asFloat(disk.at(k)), 0.0f) << k;
-    for (const char* k : {"Satilansut", "Levelmoney", "Sut1", "Sut2", "Sut3", "Sut4", "Task1acildi", "Task1mevcut",
-                          "Odul1alindi", "Task2acildi", "Task2mevcut", "Odul2alindi", "Task3acildi", "Task3mevcut",
-                          "Odul3alindi"})
+    for (const char* k : {"Hayvan1", "Hayvan2", "Hayvan3", "Hayvan4"})
+      EXPECT_EQ(asInt(disk.at(k)), feed) << k;
+    for (const char* k : {"Otsayisi", "Sutsayisi", "Levelotsayisi"})
+      EXPECT_EQ(asFloat(disk.at(k)), 0.0f) << k;
+    for (const char* k : {"Satilansut", "Levelmoney", "Sut1", "Sut2", "Sut3", "Sut4", "Task1acildi",
+                          "Task1mevcut", "Odul1alindi", "Task2acildi", "Task2mevcut", "Odul2alindi",
+                          "Task3acildi", "Task3mevcut", "Odul3alindi"})
       EXPECT_EQ(asInt(disk.at(k)), 0) << k;
     EXPECT_EQ(asInt(disk.at("Mevcuttasksayisi")), 3);
     // Carried over.
@@ -312,8 +318,8 @@ class LevelChangeTest : public ::testing::Test {
   Log storeLog;
   struct Farm : test::FarmerFixture {
     Farm() {
-      loadLevel(farmer("", "[0, 0, -200]") + "," + camera() + "," + zone("next", "NextArea", 500) + "," +
-                zone("next2", "NextArea2", 600));
+      loadLevel(farmer("", "[0, 0, -200]") + "," + camera() + "," + zone("next", "NextArea", 500) +
+                "," + zone("next2", "NextArea2", 600));
       fx->frames(1, kStep);
     }
   } farm;

@@ -37,12 +37,14 @@ class FarmerFixture {
   ~FarmerFixture() { SahneScripts::taskPageAcikMi = false; }
 
   // The farmer object's JSON with extra PlayerController fields (a JSON fragment, may be empty).
-  static std::string farmer(const std::string& fields = "", const std::string& position = "[0, 0, 0]") {
+  static std::string farmer(const std::string& fields = "",
+                            const std::string& position = "[0, 0, 0]") {
     return R"({"name": "farmer", "tag": "Player", "position": )" + position + R"(, "components": [
       {"type": "Rigidbody", "useGravity": false, "freezeRotation": true},
       {"type": "BoxCollider", "size": [1, 2, 1]},
       {"type": "Animator", "controller": "test_farmer"},
-      {"type": "PlayerController")" + (fields.empty() ? "" : ", " + fields) + "}]}";
+      {"type": "PlayerController")" +
+           (fields.empty() ? "" : ", " + fields) + "}]}";
   }
   static std::string camera() {
     return R"({"name": "cam", "tag": "MainCamera", "position": [0, 30, -20], "rotation": [50, 0, 0],

@@ -11,11 +11,13 @@ namespace {
 
 TEST(DelayedDespawnTest, EachSpawnGetsAFreshFiveSeconds) {
   test::TempDir dir;
-  test::writeFile(dir / "templates" / "test_Cube.json", R"({"name": "Cube", "components": [{"type": "DelayedDespawn"}]})");
+  test::writeFile(dir / "templates" / "test_Cube.json",
+                  R"({"name": "Cube", "components": [{"type": "DelayedDespawn"}]})");
   EngineDef def;
   def.assetsDir = dir.path();
   test::EngineFixture fx(std::move(def));
-  fx.load(R"({"objects": [{"name": "KobbelPool", "components": [{"type": "KobbelPool", "templateSpawns": [
+  fx.load(
+      R"({"objects": [{"name": "KobbelPool", "components": [{"type": "KobbelPool", "templateSpawns": [
     {"name": "TestCube", "template": "template:test_Cube", "preloadAmount": 2}]}]}]})");
   fx.frames(1);
   KobbelPool& pool = fx.component<KobbelPool>("/KobbelPool");

@@ -22,7 +22,8 @@ class DespawnExampleTest : public ::testing::Test {
     EngineDef def;
     def.assetsDir = dir.path();
     fx = std::make_unique<test::EngineFixture>(std::move(def));
-    fx->load(R"({"objects": [)" + farmer + R"({"name": "KobbelPool", "components": [{"type": "KobbelPool",
+    fx->load(R"({"objects": [)" + farmer +
+             R"({"name": "KobbelPool", "components": [{"type": "KobbelPool",
       "templateSpawns": [{"name": "Ot", "template": "template:test_Ot", "preloadAmount": 8, "reparent": true}]}]}]})");
     fx->frames(1);
   }
@@ -64,7 +65,8 @@ TEST_F(DespawnExampleTest, HomesOnTheFarmerAndReturnsNearHim) {
   fx->frames(1);
   const Vec3 aim(0, 8, 300);
   const Vec3 expected = before + (aim - before) * (10.0f / 60.0f);
-  EXPECT_NEAR(glm::distance(piece.transform().position(), expected), 0.0f, 2.0f);  // plus one physics step
+  EXPECT_NEAR(glm::distance(piece.transform().position(), expected), 0.0f,
+              2.0f);  // plus one physics step
   fx->seconds(1.0f);
   EXPECT_FALSE(piece.activeSelf());
   EXPECT_EQ(d.timerValue(), 0.0f);

@@ -16,7 +16,8 @@ namespace {
 class ExampleSpawningTest : public ::testing::Test {
  protected:
   void load(const std::string& type) {
-    test::writeFile(dir / "templates" / "test_Cube.json", R"({"name": "Cube", "components": [{"type": "DelayedDespawn"}]})");
+    test::writeFile(dir / "templates" / "test_Cube.json",
+                    R"({"name": "Cube", "components": [{"type": "DelayedDespawn"}]})");
     EngineDef def;
     def.assetsDir = dir.path();
     fx = std::make_unique<EngineFixture>(std::move(def));
@@ -24,7 +25,8 @@ class ExampleSpawningTest : public ::testing::Test {
       {"name": "cam", "tag": "MainCamera", "position": [3, 4, -10], "components": [{"type": "Camera"}]},
       {"name": "KobbelPool", "components": [{"type": "KobbelPool", "templateSpawns": [
         {"name": "TestCube", "template": "template:test_Cube", "preloadAmount": 4, "reparent": false}]}]},
-      {"name": "demo", "components": [{"type": "ExampleSpawning", "spawnType": ")" + type + R"("}]}]})");
+      {"name": "demo", "components": [{"type": "ExampleSpawning", "spawnType": ")" +
+             type + R"("}]}]})");
     fx->frames(1);
   }
   void pressS() {
@@ -35,7 +37,9 @@ class ExampleSpawningTest : public ::testing::Test {
     fx->timeline().add(e);
     fx->frames(1);
   }
-  GameObject& cube(int i) { return *fx->component<KobbelPool>("/KobbelPool").spawns.at("TestCube")[i]; }
+  GameObject& cube(int i) {
+    return *fx->component<KobbelPool>("/KobbelPool").spawns.at("TestCube")[i];
+  }
   int out() {
     int n = 0;
     for (int i = 0; i < 4; ++i) n += cube(i).activeSelf();
@@ -122,7 +126,9 @@ class PoolDemoLevel : public ::testing::Test {
     fx.timeline().add(e);
     fx.frames(1);
   }
-  std::vector<ObjectRef>& cubes() { return KobbelManager::Instance(fx.scene()).KobbelPools()["KobbelPool"].spawns.at("TestCube"); }
+  std::vector<ObjectRef>& cubes() {
+    return KobbelManager::Instance(fx.scene()).KobbelPools()["KobbelPool"].spawns.at("TestCube");
+  }
   int out() {
     int n = 0;
     for (const ObjectRef& c : cubes()) n += c->activeSelf();
@@ -155,7 +161,8 @@ TEST_F(PoolDemoLevel, ThirtyPressesPutThirtyCubesOutUnderOneHelpText) {
   }
   EXPECT_EQ(welcome, 1);
   EXPECT_EQ(hint, 1);
-  EXPECT_TRUE(fx.engine().log().errors().empty()) << ::testing::PrintToString(fx.engine().log().errors());
+  EXPECT_TRUE(fx.engine().log().errors().empty())
+      << ::testing::PrintToString(fx.engine().log().errors());
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ using otlak::test::EngineFixture;
 
 namespace {
 
-const char* kPoolObject = R"({"name": "%s", "components": [{"type": "KobbelPool", "templateSpawns": []}]})";
+const char* kPoolObject =
+    R"({"name": "%s", "components": [{"type": "KobbelPool", "templateSpawns": []}]})";
 
 std::string poolObject(const std::string& name) {
   std::string s = kPoolObject;

@@ -67,8 +67,9 @@ class KobbelPoolTest : public ::testing::Test {
   KobbelPoolTest() {
     writeFile(dir / "templates" / "test_Probe.json",
               R"({"name": "Probe", "components": [{"type": "test_PoolProbe"}]})");
-    writeFile(dir / "templates" / "test_ProbeOff.json",
-              R"({"name": "ProbeOff", "active": false, "components": [{"type": "test_PoolProbe"}]})");
+    writeFile(
+        dir / "templates" / "test_ProbeOff.json",
+        R"({"name": "ProbeOff", "active": false, "components": [{"type": "test_PoolProbe"}]})");
     EngineDef def;
     def.assetsDir = dir.path();
     fx = std::make_unique<EngineFixture>(std::move(def));
@@ -76,12 +77,15 @@ class KobbelPoolTest : public ::testing::Test {
 
   // A level whose pool "KobbelPool" holds the given items JSON.
   void loadPool(const std::string& items, const std::string& extra = "") {
-    fx->load(R"({"objects": [{"name": "KobbelPool", "components": [{"type": "KobbelPool", "templateSpawns": )" +
-             items + "}]}" + extra + "]}");
+    fx->load(
+        R"({"objects": [{"name": "KobbelPool", "components": [{"type": "KobbelPool", "templateSpawns": )" +
+        items + "}]}" + extra + "]}");
   }
   KobbelPool& pool() { return fx->component<KobbelPool>("/KobbelPool"); }
-  GameObject& member(const std::string& name) { return *pool().spawns.at(name.substr(0, name.rfind('_')))
-                                                    [std::stoul(name.substr(name.rfind('_') + 1))]; }
+  GameObject& member(const std::string& name) {
+    return *pool().spawns.at(
+        name.substr(0, name.rfind('_')))[std::stoul(name.substr(name.rfind('_') + 1))];
+  }
   Engine& engine() { return fx->engine(); }
 
   TempDir dir;
@@ -136,7 +140,8 @@ TEST_F(KobbelPoolTest, SpawnReusesTheLowestFreeMember) {
 }
 
 TEST_F(KobbelPoolTest, SpawnRunsEnableBeforePlacementAndLeavesARootObject) {
-  loadPool(R"([{"name": "Ot", "template": "template:test_Probe", "preloadAmount": 2, "reparent": false}])");
+  loadPool(
+      R"([{"name": "Ot", "template": "template:test_Probe", "preloadAmount": 2, "reparent": false}])");
   GameObject& a = pool().Spawn("Ot", Vec3(4, 5, 6), Vec3(0, 90, 0));
   auto& probe = *a.getComponent<test_PoolProbe>();
   EXPECT_EQ(probe.positionAtEnable, Vec3(0.0f));  // still where the preload cloned it
@@ -160,7 +165,8 @@ TEST_F(KobbelPoolTest, SpawnRunsEnableBeforePlacementAndLeavesARootObject) {
 }
 
 TEST_F(KobbelPoolTest, DespawnWithReparentHangsTheMemberUnderItsParentKeepingItsPlacement) {
-  loadPool(R"([{"name": "Big_Ot", "template": "template:test_Probe", "preloadAmount": 2, "reparent": true}])");
+  loadPool(
+      R"([{"name": "Big_Ot", "template": "template:test_Probe", "preloadAmount": 2, "reparent": true}])");
   GameObject& parent = fx->find("/Big_Ot");
   parent.transform().setPosition(Vec3(100, 0, 0));
   GameObject& m = pool().Spawn("Big_Ot", Vec3(1, 2, 3));
@@ -179,7 +185,8 @@ TEST_F(KobbelPoolTest, DespawnWithReparentHangsTheMemberUnderItsParentKeepingIts
 }
 
 TEST_F(KobbelPoolTest, DespawnUnderAnotherItemChangesNothing) {
-  loadPool(R"([{"name": "Balik", "template": "template:test_Probe", "preloadAmount": 2, "reparent": true},
+  loadPool(
+      R"([{"name": "Balik", "template": "template:test_Probe", "preloadAmount": 2, "reparent": true},
                {"name": "Balik2", "template": "template:test_Probe", "preloadAmount": 2, "reparent": true}])");
   GameObject& fish = pool().Spawn("Balik2", Vec3(3, 0, 0));
   pool().Despawn("Balik", fish);  // no member of "Balik" has that name
@@ -225,7 +232,8 @@ TEST_F(KobbelPoolTest, ExhaustionMidBurstKeepsTheEarlierSpawnsAndAbandonsTheRest
   for (const ObjectRef& m : pool().spawns.at("Ot")) active += m->activeSelf();
   EXPECT_EQ(active, 8);
   ASSERT_EQ(engine().log().errors().size(), 1u);
-  EXPECT_NE(engine().log().errors()[0].find("no free member"), std::string::npos) << engine().log().errors()[0];
+  EXPECT_NE(engine().log().errors()[0].find("no free member"), std::string::npos)
+      << engine().log().errors()[0];
   EXPECT_NE(engine().log().errors()[0].find("burst"), std::string::npos);  // the callback is named
 }
 
@@ -254,7 +262,8 @@ TEST_F(KobbelPoolTest, DuplicateItemStopsThePreloadWithTheMessage) {
       for (Transform* c : r->children()) strayClones += !c->gameObject().activeSelf();
     }
   EXPECT_EQ(otParents, 2);
-  EXPECT_EQ(strayClones, 2 + 3 - 1);  // the usable item's two, minus the one spawned, plus three strays
+  EXPECT_EQ(strayClones,
+            2 + 3 - 1);  // the usable item's two, minus the one spawned, plus three strays
 }
 
 TEST_F(KobbelPoolTest, MissingTemplateStopsThePreload) {
@@ -305,7 +314,8 @@ TEST(KobbelPoolCycles, CloneCyclesAndRunawayPoolsAreRefused) {
   EngineDef def;
   def.assetsDir = assets.path();
   auto fx = std::make_unique<EngineFixture>(std::move(def));
-  writeFile(assets / "templates/SelfPool.json", R"({"name": "sp", "components": [{"type": "KobbelPool",
+  writeFile(assets / "templates/SelfPool.json",
+            R"({"name": "sp", "components": [{"type": "KobbelPool",
     "templateSpawns": [{"name": "S", "template": "template:SelfPool", "preloadAmount": 2}]}]})");
   writeFile(assets / "templates/Cube.json", R"({"name": "cube"})");
   struct Case {

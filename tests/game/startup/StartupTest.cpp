@@ -13,15 +13,16 @@ namespace {
 
 using otlak::LocalSocialSdk;
 using otlak::test::EngineFixture;
-using otlak::test::TempDir;
 using otlak::test::readFile;
+using otlak::test::TempDir;
 using otlak::test::writeFile;
 
 // Assets with the real boot level and two tiny stand-ins for the farm levels.
 class Startup : public ::testing::Test {
  protected:
   Startup() {
-    writeFile(assets / "levels/boot.json", readFile(std::string(OTLAK_SOURCE_ASSETS_DIR) + "/levels/boot.json"));
+    writeFile(assets / "levels/boot.json",
+              readFile(std::string(OTLAK_SOURCE_ASSETS_DIR) + "/levels/boot.json"));
     writeFile(assets / "levels/level1.json", R"({"objects": [{"name": "farm1"}]})");
     writeFile(assets / "levels/level2.json", R"({"objects": [{"name": "farm2"}]})");
   }
@@ -30,7 +31,9 @@ class Startup : public ::testing::Test {
     def.assetsDir = assets.path();
     return std::make_unique<EngineFixture>(std::move(def));
   }
-  static LocalSocialSdk& social(EngineFixture& fx) { return dynamic_cast<LocalSocialSdk&>(*fx.engine().sdk().social); }
+  static LocalSocialSdk& social(EngineFixture& fx) {
+    return dynamic_cast<LocalSocialSdk&>(*fx.engine().sdk().social);
+  }
 
   TempDir assets;
 };
@@ -40,8 +43,8 @@ TEST_F(Startup, BootLoadsTheLevelTheSavedStateNames) {
     std::optional<int> saved;
     std::string level;
   };
-  for (const Case& c : {Case{std::nullopt, "level1"}, Case{1, "level1"}, Case{2, "level2"}, Case{0, "boot"},
-                        Case{3, "boot"}}) {
+  for (const Case& c : {Case{std::nullopt, "level1"}, Case{1, "level1"}, Case{2, "level2"},
+                        Case{0, "boot"}, Case{3, "boot"}}) {
     SCOPED_TRACE(c.saved ? std::to_string(*c.saved) : "empty store");
     auto fx = makeEngine();
     if (c.saved) fx->engine().settings().setInt("Level", *c.saved);
@@ -78,7 +81,8 @@ TEST_F(Startup, SocialSdkInitialisesOnTheNextFrameAndReportsAnActivation) {
 
 TEST_F(Startup, FailedInitialisationIsLoggedAndReportsNoActivation) {
   auto fx = makeEngine();
-  fx->engine().sdk().social = std::make_unique<LocalSocialSdk>(fx->engine().log(), otlak::LocalSocialSdkDef{.failInit = true});
+  fx->engine().sdk().social = std::make_unique<LocalSocialSdk>(
+      fx->engine().log(), otlak::LocalSocialSdkDef{.failInit = true});
   fx->engine().loadLevelNow("boot");
   fx->frames(3);
   EXPECT_FALSE(social(*fx).isInitialized());

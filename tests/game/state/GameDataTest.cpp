@@ -22,19 +22,22 @@ using otlak::test::TempDir;
 // Every property as a double, by key, in declaration order.
 std::vector<std::pair<std::string, double>> allValues() {
   std::vector<std::pair<std::string, double>> out;
-  GameData::forEachProperty([&out](const auto& p) { out.emplace_back(p.key(), static_cast<double>(p.value())); });
+  GameData::forEachProperty(
+      [&out](const auto& p) { out.emplace_back(p.key(), static_cast<double>(p.value())); });
   return out;
 }
 
 TEST(GameData, FirstLaunchLoadsEveryDefaultAndWritesNothing) {
   EngineFixture fx;
   const std::vector<std::pair<std::string, double>> expected = {
-      {"Level", 1},        {"Money", 0},        {"Levelmoney", 0},   {"Otsayisi", 0},     {"Levelotsayisi", 0},
-      {"Sutsayisi", 0},    {"Cantalimit", 60},  {"Hayvan1", 100},    {"Hayvan2", 100},    {"Hayvan3", 100},
-      {"Hayvan4", 100},    {"Cantafiyat", 60},  {"Tirpanfiyat", 140}, {"Tirpanpower", 100}, {"Sut1", 0},
-      {"Sut2", 0},         {"Sut3", 0},         {"Sut4", 0},         {"Satilansut", 0},   {"Mevcuttasksayisi", 3},
-      {"Task1mevcut", 0},  {"Task2mevcut", 0},  {"Task3mevcut", 0},  {"Odul1alindi", 0},  {"Odul2alindi", 0},
-      {"Odul3alindi", 0},  {"Task1acildi", 0},  {"Task2acildi", 0},  {"Task3acildi", 0}};
+      {"Level", 1},         {"Money", 0},         {"Levelmoney", 0},  {"Otsayisi", 0},
+      {"Levelotsayisi", 0}, {"Sutsayisi", 0},     {"Cantalimit", 60}, {"Hayvan1", 100},
+      {"Hayvan2", 100},     {"Hayvan3", 100},     {"Hayvan4", 100},   {"Cantafiyat", 60},
+      {"Tirpanfiyat", 140}, {"Tirpanpower", 100}, {"Sut1", 0},        {"Sut2", 0},
+      {"Sut3", 0},          {"Sut4", 0},          {"Satilansut", 0},  {"Mevcuttasksayisi", 3},
+      {"Task1mevcut", 0},   {"Task2mevcut", 0},   {"Task3mevcut", 0}, {"Odul1alindi", 0},
+      {"Odul2alindi", 0},   {"Odul3alindi", 0},   {"Task1acildi", 0}, {"Task2acildi", 0},
+      {"Task3acildi", 0}};
   EXPECT_EQ(allValues(), expected);  // also pins the declaration order and the keys
   EXPECT_TRUE(fx.engine().settings().snapshot().empty());
 }
@@ -104,9 +107,9 @@ TEST(GameData, StoredValuesOverrideDefaultsAndAWrongEntryTypeLoadsTheDefault) {
   s.setInt("Level", 3);
   s.setInt("Hayvan2", -4);
   s.setFloat("Sutsayisi", 2.5f);
-  s.setFloat("Money", 99.0f);    // a float under an int key: not a Money entry
-  s.setInt("Otsayisi", 7);       // an int under a float key: not an Otsayisi entry
-  s.setInt("level", 2);          // keys are case-sensitive
+  s.setFloat("Money", 99.0f);  // a float under an int key: not a Money entry
+  s.setInt("Otsayisi", 7);     // an int under a float key: not an Otsayisi entry
+  s.setInt("level", 2);        // keys are case-sensitive
   GameData::reload();
   EXPECT_EQ(GameData::Level, 3);
   EXPECT_EQ(GameData::Hayvan2, -4);
@@ -169,10 +172,12 @@ TEST(GameData, HostileSavedValuesAreSanitisedOnceAtLoad) {
   const Case cases[] = {
       {"Otsayisi", -kInf, 0.0, "saved \"Otsayisi\" holds -inf, outside"},
       {"Sutsayisi", kInf, 0.0, "saved \"Sutsayisi\" holds inf"},
-      {"Cantalimit", 0, 60.0, "saved \"Cantalimit\" holds 0, outside 1 .. 2147483647; using the default 60"},
+      {"Cantalimit", 0, 60.0,
+       "saved \"Cantalimit\" holds 0, outside 1 .. 2147483647; using the default 60"},
       {"Cantafiyat", kMin, 60.0, "saved \"Cantafiyat\" holds -2147483648"},
       {"Tirpanfiyat", -1, 140.0, "saved \"Tirpanfiyat\" holds -1"},
-      {"Money", 99.0f, 0.0, "saved \"Money\" is a float entry (99), not an int; using the default 0"},
+      {"Money", 99.0f, 0.0,
+       "saved \"Money\" is a float entry (99), not an int; using the default 0"},
       {"Otsayisi", 7, 0.0, "saved \"Otsayisi\" is an int entry (7), not a float"},
       {"Cantalimit", kMax, static_cast<double>(kMax), ""},
       {"Hayvan1", kMin, static_cast<double>(kMin), ""},
@@ -182,8 +187,10 @@ TEST(GameData, HostileSavedValuesAreSanitisedOnceAtLoad) {
     SCOPED_TRACE(c.key);
     EngineFixture fx;
     auto& s = fx.engine().settings();
-    if (const auto* i = std::get_if<std::int32_t>(&c.saved)) s.setInt(c.key, *i);
-    else s.setFloat(c.key, std::get<float>(c.saved));
+    if (const auto* i = std::get_if<std::int32_t>(&c.saved))
+      s.setInt(c.key, *i);
+    else
+      s.setFloat(c.key, std::get<float>(c.saved));
     fx.engine().log().clear();
     GameData::reload();
     for (const auto& [key, value] : allValues())
@@ -224,6 +231,7 @@ TEST(GameData, UpgradesOnExtremeSavedCountersSaturate) {
   scripts.tirpanUpgrade();
   EXPECT_EQ(GameData::Tirpanpower, kMax);
   EXPECT_EQ(GameData::Money, 40);
-  EXPECT_EQ(satAdd(std::numeric_limits<std::int32_t>::min(), -1), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(satAdd(std::numeric_limits<std::int32_t>::min(), -1),
+            std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(satSub(100, std::numeric_limits<std::int32_t>::min()), kMax);
 }

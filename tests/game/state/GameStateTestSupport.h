@@ -13,11 +13,12 @@
 namespace otlak::test {
 
 // The fixture's engine with <dir>/settings.db as its store and dir as its data folder.
-inline std::unique_ptr<EngineFixture> sqliteEngine(const std::filesystem::path& dir, EngineDef def = {}) {
+inline std::unique_ptr<EngineFixture> sqliteEngine(const std::filesystem::path& dir,
+                                                   EngineDef def = {}) {
   def.dataDir = dir;
   auto fx = std::make_unique<EngineFixture>(std::move(def));
-  fx->engine().setSettings(
-      SqliteSettingsStore::open(dir / std::string(SqliteSettingsStore::kFileName), fx->engine().log()));
+  fx->engine().setSettings(SqliteSettingsStore::open(
+      dir / std::string(SqliteSettingsStore::kFileName), fx->engine().log()));
   return fx;
 }
 
