@@ -30,32 +30,6 @@ float flatDistance(Vec3 a, Vec3 b) {
   return glm::distance(a, b);
 }
 
-int feedOf(int pen) {  // feed pen 1..4 still needs
-  switch (pen) {
-    case 1:
-      return GameData::Hayvan1.value();
-    case 2:
-      return GameData::Hayvan2.value();
-    case 3:
-      return GameData::Hayvan3.value();
-    default:
-      return GameData::Hayvan4.value();
-  }
-}
-
-int milkOf(int pen) {  // milk waiting in pen 1..4
-  switch (pen) {
-    case 1:
-      return GameData::Sut1.value();
-    case 2:
-      return GameData::Sut2.value();
-    case 3:
-      return GameData::Sut3.value();
-    default:
-      return GameData::Sut4.value();
-  }
-}
-
 float bag() { return GameData::Otsayisi.value(); }
 int capacity() { return GameData::Cantalimit.value(); }
 float carriedMilk() { return GameData::Sutsayisi.value(); }
@@ -174,9 +148,9 @@ void AutoplayBot::choose() {
   const float carried = carriedMilk();
   int milkInPens = 0, bestPen = 0;
   for (int p = 1; p <= 4; ++p) {
-    if (feedOf(p) > 0) continue;
-    milkInPens += milkOf(p);
-    if (!bestPen || milkOf(p) > milkOf(bestPen)) bestPen = p;
+    if (GameData::penFeed(p) > 0) continue;
+    milkInPens += GameData::penMilk(p);
+    if (!bestPen || GameData::penMilk(p) > GameData::penMilk(bestPen)) bestPen = p;
   }
 
   if (view_.nextArea().valid() && wantLeave()) {
@@ -193,7 +167,7 @@ void AutoplayBot::choose() {
     return;
   }
   if (bestPen && milkNeeded) {
-    const int m = milkOf(bestPen);
+    const int m = GameData::penMilk(bestPen);
     if (m >= 20 ||
         (m > 0 && static_cast<float>(sold + m) + carried >= static_cast<float>(kMilkGoal))) {
       job_ = Job::Collect;
@@ -209,7 +183,7 @@ void AutoplayBot::choose() {
   const bool morePens = feedPen && wantMorePens();
   const std::optional<Target> t = morePens && !bagFull() ? bestTarget() : std::nullopt;
   if (morePens && bag() >= 1.0f &&
-      (bagFull() || bag() >= static_cast<float>(feedOf(feedPen)) || !t)) {
+      (bagFull() || bag() >= static_cast<float>(GameData::penFeed(feedPen)) || !t)) {
     job_ = Job::Feed;
     pen_ = feedPen;
     return;
@@ -224,7 +198,7 @@ void AutoplayBot::choose() {
     job_ = Job::Sell;
     return;
   }
-  if (bestPen && milkOf(bestPen) > 0 && milkNeeded) {
+  if (bestPen && GameData::penMilk(bestPen) > 0 && milkNeeded) {
     job_ = Job::Collect;
     pen_ = bestPen;
     return;
@@ -235,7 +209,7 @@ void AutoplayBot::choose() {
 
 int AutoplayBot::nextPenToFeed() const {
   for (int p = 1; p <= 4; ++p)
-    if (feedOf(p) > 0 && view_.feedArea(p).valid()) return p;
+    if (GameData::penFeed(p) > 0 && view_.feedArea(p).valid()) return p;
   return 0;
 }
 
@@ -245,11 +219,12 @@ int AutoplayBot::nextPenToFeed() const {
 bool AutoplayBot::wantMorePens() const {
   int fed = 0, milkInPens = 0;
   for (int p = 1; p <= 4; ++p)
-    if (feedOf(p) <= 0) {
+    if (GameData::penFeed(p) <= 0) {
       ++fed;
-      milkInPens += milkOf(p);
+      milkInPens += GameData::penMilk(p);
     }
-  if (fed == 0 || feedOf(nextPenToFeed()) < 100) return true;  // finish a pen once started
+  if (fed == 0 || GameData::penFeed(nextPenToFeed()) < 100)
+    return true;  // finish a pen once started
   if (GameData::Level.value() == 2 && GameData::Levelotsayisi.value() < 250.0f) return true;
   const float needed = static_cast<float>(kMilkGoal - soldMilk() - milkInPens) - carriedMilk();
   return needed > kMilkPerPenMinute * static_cast<float>(fed) * 3.0f;
@@ -432,10 +407,10 @@ bool AutoplayBot::standIn(const Zone& zone, bool (AutoplayBot::*done)()) {
   return !(this->*done)() && now - workStart_ < 45.0;
 }
 
-bool AutoplayBot::feedDone() { return !(bag() > 0.0f) || feedOf(pen_) <= 0; }
+bool AutoplayBot::feedDone() { return !(bag() > 0.0f) || GameData::penFeed(pen_) <= 0; }
 
 bool AutoplayBot::collectDone() {
-  return milkOf(pen_) <= 0 ||
+  return GameData::penMilk(pen_) <= 0 ||
          static_cast<float>(soldMilk()) + carriedMilk() >= static_cast<float>(kMilkGoal);
 }
 

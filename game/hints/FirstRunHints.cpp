@@ -26,33 +26,9 @@ constexpr float kArrowAhead = 16.0f;  // the ground arrow's distance ahead of th
 constexpr float kArrived = 24.0f;     // nearer than this the ground arrow gives way to the marker
 constexpr float kEdgeMargin = 48.0f;  // canvas units between the edge pointer and the screen edge
 
-int feedOf(int pen) {
-  switch (pen) {
-    case 1:
-      return GameData::Hayvan1.value();
-    case 2:
-      return GameData::Hayvan2.value();
-    case 3:
-      return GameData::Hayvan3.value();
-    default:
-      return GameData::Hayvan4.value();
-  }
+int feedLeft() {
+  return GameData::penFeed(1) + GameData::penFeed(2) + GameData::penFeed(3) + GameData::penFeed(4);
 }
-
-int milkOf(int pen) {
-  switch (pen) {
-    case 1:
-      return GameData::Sut1.value();
-    case 2:
-      return GameData::Sut2.value();
-    case 3:
-      return GameData::Sut3.value();
-    default:
-      return GameData::Sut4.value();
-  }
-}
-
-int feedLeft() { return feedOf(1) + feedOf(2) + feedOf(3) + feedOf(4); }
 
 void show(const otlak::ObjectRef& r, bool on) {
   if (GameObject* o = r.get(); o && o->activeSelf() != on) o->setActive(on);
@@ -133,7 +109,7 @@ int FirstRunHints::due(Vec3& target) const {
     return Sell;
   if (!retired_[Collect])
     for (int p = 1; p <= 4; ++p)
-      if (feedOf(p) <= 0 && milkOf(p) >= 1 &&
+      if (GameData::penFeed(p) <= 0 && GameData::penMilk(p) >= 1 &&
           at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target))
         return Collect;
   if (!retired_[Shop] && GameData::Money.value() >= GameData::Cantafiyat.value() &&
@@ -141,7 +117,8 @@ int FirstRunHints::due(Vec3& target) const {
     return Shop;
   if (!retired_[Feed] && GameData::Otsayisi.value() >= 1.0f)
     for (int p = 1; p <= 4; ++p)
-      if (feedOf(p) > 0 && at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target))
+      if (GameData::penFeed(p) > 0 &&
+          at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target))
         return Feed;
   if (!retired_[Gather] && GameData::Otsayisi.value() < 1.0f) {
     float best = 1e30f;

@@ -90,6 +90,10 @@ class GameData : public otlak::Behaviour {
   // ---- the level change: every Reset value back to its default, every Feed value to penFeed ----
   static void resetForLevelChange(std::int32_t penFeed);
 
+  // ---- per-pen reads (pen 1..4; anything else reads pen 4), for code that walks the pens ----
+  static std::int32_t penFeed(int pen);  // feed the pen still needs (Hayvan1..4)
+  static std::int32_t penMilk(int pen);  // milk waiting in the pen (Sut1..4)
+
   // ---- loading ----
   static void ensureLoaded();  // loads once per binding and store; every property access calls it
   static void reload();        // loads now: defaults, then the stored values in declaration order
