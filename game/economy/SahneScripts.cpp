@@ -138,16 +138,36 @@ void SahneScripts::start() {
   invokeRepeating("sutUret", 0.1f, 3.0f);
 }
 
+// Every frame, in this order: the HUD follows the saved state, and the shapes follow the pens.
 void SahneScripts::update() {
-  const std::string cap = std::to_string(gerekliYem);
+  showTaskAndSaleCounters();
+  showBasketBottles();
+  latchFedAnimals();
+  mirrorUpgradeButtons();
+  clampFullBag();
+  showMilkCarried();
+  showFeedProgress();
+  showDonePens();
+  showPricesAndLevels();
+  colourDonePens();
+  handleResetKey();
+  showBagAndMoney();
+  shapeBag();
+  shapeAnimals();
+  fillTroughs();
+  startEating();
+}
 
-  // 1, 2: tasks, sold milk
+// tasks, sold milk
+void SahneScripts::showTaskAndSaleCounters() {
   required(*this, mecvutTaskSayisiText, "mecvutTaskSayisiText").text =
       std::to_string(GameData::Mevcuttasksayisi);
   required(*this, sellText, "sellText").text = std::to_string(GameData::Satilansut) + "/100";
   required(*this, slider, "slider").value = static_cast<float>(GameData::Satilansut);
+}
 
-  // 3: basket bottles, both ways
+// basket bottles, both ways
+void SahneScripts::showBasketBottles() {
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     GameObject& basket = required(*this, p.basket, p.basketName);
@@ -155,20 +175,26 @@ void SahneScripts::update() {
     for (int i = 0; i < kBasketBottles; ++i)
       childOf(basket, i, kBasketBottles, p.basketName).setActive(milk >= 10 * (i + 1));
   }
+}
 
-  // 4: fed-animal latches
+// fed-animal latches
+void SahneScripts::latchFedAnimals() {
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     if (!p.latch && p.feed == 0) p.latch = true;
   }
+}
 
-  // 5: upgrade buttons mirror the handlers' own test
+// upgrade buttons mirror the handlers' own test
+void SahneScripts::mirrorUpgradeButtons() {
   required(*this, cantaUpgradeButton, "cantaUpgradeButton").interactable =
       GameData::Money >= GameData::Cantafiyat;
   required(*this, tirpanUpgradeButton, "tirpanUpgradeButton").interactable =
       GameData::Money >= GameData::Tirpanfiyat;
+}
 
-  // 6: bag-full clamp
+// bag-full clamp
+void SahneScripts::clampFullBag() {
   otlak::Text& kup = required(*this, kupText, "kupText");
   if (GameData::Otsayisi >= static_cast<float>(GameData::Cantalimit)) {
     GameData::Otsayisi = static_cast<float>(GameData::Cantalimit);
@@ -176,11 +202,16 @@ void SahneScripts::update() {
   } else {
     kup.color = kWhite;
   }
+}
 
-  // 7: milk carried
+// milk carried
+void SahneScripts::showMilkCarried() {
   required(*this, sutText, "sutText").text = floatText(GameData::Sutsayisi);
+}
 
-  // 8: feed progress
+// feed progress
+void SahneScripts::showFeedProgress() {
+  const std::string cap = std::to_string(gerekliYem);
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     const int feed = p.feed;
@@ -188,8 +219,11 @@ void SahneScripts::update() {
       required(*this, p.progress, p.progressName).text =
           std::to_string(gerekliYem - feed) + "/" + cap;
   }
+}
 
-  // 9: pen done (switched on only)
+// pen done (switched on only)
+void SahneScripts::showDonePens() {
+  const std::string cap = std::to_string(gerekliYem);
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     if (p.feed <= 0) {
@@ -198,48 +232,62 @@ void SahneScripts::update() {
       required(*this, p.milkbox, p.milkboxName).setActive(true);
     }
   }
+}
 
-  // 10: prices and levels
+// prices and levels
+void SahneScripts::showPricesAndLevels() {
   required(*this, cantaFiyatText, "cantaFiyatText").text = std::to_string(GameData::Cantafiyat);
   required(*this, tirpanFiyatText, "tirpanFiyatText").text = std::to_string(GameData::Tirpanfiyat);
   required(*this, cantaLimitText, "cantaLimitText").text =
       "Capacity " + std::to_string(GameData::Cantalimit);
   required(*this, tirpanPowerText, "tirpanPowerText").text =
       "Power " + std::to_string(GameData::Tirpanpower);
+}
 
-  // 11: done colour
+// done colour
+void SahneScripts::colourDonePens() {
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     if (p.feed == 0) required(*this, p.progress, p.progressName).color = kDoneGreen;
   }
+}
 
-  // 12: developer reset key
+// developer reset key
+void SahneScripts::handleResetKey() {
   if (input().keyPressed(otlak::Key::Delete)) {
     engine().settings().deleteAll();
     log().info("Deleted");
     GameData::Otsayisi = 0.0f;
   }
+}
 
-  // 13, 14: bag and money texts
-  kup.text =
+// bag and money texts
+void SahneScripts::showBagAndMoney() {
+  required(*this, kupText, "kupText").text =
       std::to_string(truncated(GameData::Otsayisi)) + " / " + std::to_string(GameData::Cantalimit);
   required(*this, moneyText, "moneyText").text = std::to_string(GameData::Money);
+}
 
-  // 15: the bag's shape shows last frame's fill
+// the bag's shape shows last frame's fill
+void SahneScripts::shapeBag() {
   GameObject& bag = required(*this, canta, "canta");
   componentOf<otlak::MeshRenderer>(bag, "canta", "MeshRenderer")
       .setBlendShapeWeight(0, cantasayisi);
   cantasayisi = GameData::Otsayisi * 100.0f / static_cast<float>(GameData::Cantalimit);
+}
 
-  // 16: animal shapes follow the feed still needed
+// animal shapes follow the feed still needed
+void SahneScripts::shapeAnimals() {
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     componentOf<otlak::MeshRenderer>(required(*this, p.animal, p.animalName), p.animalName,
                                      "MeshRenderer")
         .setBlendShapeWeight(0, static_cast<float>(p.feed));
   }
+}
 
-  // 17, 18: troughs, by the first animal's name
+// troughs, by the first animal's name
+void SahneScripts::fillTroughs() {
   const std::string& style = required(*this, hayvan1, "hayvan1").name();
   if (style == "cow") {
     for (int n = 1; n <= 4; ++n) {
@@ -266,8 +314,10 @@ void SahneScripts::update() {
       if (stage >= 0) childOf(trough, stage, kTroughStages, p.troughName).setActive(true);
     }
   }
+}
 
-  // 19: eating starts with the first unit of feed
+// eating starts with the first unit of feed
+void SahneScripts::startEating() {
   for (int n = 1; n <= 4; ++n) {
     Pen p = pen(n);
     if (p.feed < gerekliYem)

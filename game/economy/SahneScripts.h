@@ -88,6 +88,24 @@ class SahneScripts : public otlak::Behaviour {
   void taskPageArkaAc();  // shows the task page's backdrop
 
  private:
+  // ---- the steps of update, in order ----
+  void showTaskAndSaleCounters();
+  void showBasketBottles();
+  void latchFedAnimals();
+  void mirrorUpgradeButtons();
+  void clampFullBag();
+  void showMilkCarried();
+  void showFeedProgress();
+  void showDonePens();
+  void showPricesAndLevels();
+  void colourDonePens();
+  void handleResetKey();
+  void showBagAndMoney();
+  void shapeBag();
+  void shapeAnimals();
+  void fillTroughs();
+  void startEating();
+
   struct Pen;
   Pen pen(int n);        // the names of pen n (1..4)
   void upgradeBought();  // the jingle and the buzz of either upgrade
