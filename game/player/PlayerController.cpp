@@ -72,7 +72,18 @@ void PlayerController::start() {
 
 // ---- every frame: steering ----
 
+// Every frame: the feeding calls and the way out follow the saved state, then the pointer steers
+// unless a button or the task page holds it.
 void PlayerController::update() {
+  stopFeedingWhenDone();
+  openWayOutAtHundredSold();
+  if (pointerOnButton()) return;
+  if (SahneScripts::taskPageAcikMi) return;
+  if (!followPointer()) return;
+  steer();
+}
+
+void PlayerController::stopFeedingWhenDone() {
   // Stop the feed-grass calls when the bag is empty or the pen being fed is full. invokeBasladi
   // stays set, so feeding does not restart before the farmer leaves the area.
   if (!(GameData::Otsayisi > 0.0f)) {
@@ -85,7 +96,9 @@ void PlayerController::update() {
       cancelInvoke("gidecekOtSpawn1");
     }
   }
+}
 
+void PlayerController::openWayOutAtHundredSold() {
   if (GameData::Satilansut >= 100) {
     GameObject& area = required(*this, nextLevelArea, "nextLevelArea");
     auto* box = area.getComponent<otlak::BoxCollider>();
@@ -95,21 +108,26 @@ void PlayerController::update() {
     box->setEnabled(true);
     area.setActive(true);
   }
+}
 
+bool PlayerController::pointerOnButton() {
   // An interface button under the pointer freezes steering until the pointer is over nothing.
-  otlak::Input& in = input();
+  const otlak::Input& in = input();
   if (otlak::Button* hit = otlak::Canvas::buttonAt(scene(), in.pointerPosition())) {
     if (hit->gameObject().compareTag("Button")) {
       buttonaDegiyor = true;
-      return;
+      return true;
     }
-    if (buttonaDegiyor) return;
+    if (buttonaDegiyor) return true;
   } else {
     buttonaDegiyor = false;
   }
+  return false;
+}
 
-  if (SahneScripts::taskPageAcikMi) return;
-
+// The running bool, the drag's edge test and the finger's release; true while a drag may steer.
+bool PlayerController::followPointer() {
+  const otlak::Input& in = input();
   const Vec2 p1 = in.pointerPosition();
   const Vec2 p2 = in.pointerPosition();
 
@@ -125,8 +143,12 @@ void PlayerController::update() {
   if (in.primaryReleased()) kosuyorMu = false;
   if (!in.primaryHeld()) kosuyorMu = false;
 
-  if (!cameraDragging) return;
+  return cameraDragging;
+}
 
+// A press sets the drag's origin; a held finger runs and turns the farmer; otherwise he stops.
+void PlayerController::steer() {
+  const otlak::Input& in = input();
   if (in.primaryPressed()) {
     dragOrigin = Vec3(in.pointerPosition(), 0.0f);
     return;

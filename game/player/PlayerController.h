@@ -55,6 +55,13 @@ class PlayerController : public otlak::Behaviour {
   void sellexit();         // 2.5 s after leaving the sell area: no zone worked
 
  private:
+  // ---- the steps of update, in order ----
+  void stopFeedingWhenDone();      // cancels the feed-grass calls on an empty bag or a full pen
+  void openWayOutAtHundredSold();  // switches the next-level zone on at 100 sold
+  bool pointerOnButton();          // true while a "Button"-tagged button holds steering
+  bool followPointer();            // running bool, edge test, release; true while a drag steers
+  void steer();                    // drag origin, velocity and turning
+
   void levelChange(int fromLevel, int toLevel, const char* levelName);
   void launchPieces(int first, int second, bool& cloned);
   void spawnMilk(const otlak::Vec3& position);
