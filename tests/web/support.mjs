@@ -8,8 +8,6 @@ import { fileURLToPath } from "node:url";
 import { after, before } from "node:test";
 import zlib from "node:zlib";
 
-import { after, before } from "node:test";
-
 import { chromium } from "playwright-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
