@@ -1,4 +1,4 @@
-#include "tests/e2e/levels/AutoplaySupport.h"
+#include "tests/e2e/AutoplaySupport.h"
 
 #include <fcntl.h>
 #include <signal.h>

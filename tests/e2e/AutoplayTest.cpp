@@ -12,7 +12,7 @@
 
 #include "engine/Engine.h"
 #include "support/TestSupport.h"
-#include "tests/e2e/levels/AutoplaySupport.h"
+#include "tests/e2e/AutoplaySupport.h"
 
 namespace otlak::test::autoplay {
 namespace {

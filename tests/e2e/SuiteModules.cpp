@@ -1,4 +1,5 @@
-// The end-to-end tests build engines with the game in them, as the app does.
+// The end-to-end tests play through the `otlak` binary; an engine they build has the game in it,
+// as the app's does.
 
 #include "game/GameModule.h"
 #include "support/TestSupport.h"

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#if OTLAK_HAS_RENDER
-
 #include <algorithm>
 
 #include "render/RenderScene.h"
@@ -85,5 +83,3 @@ TEST(ObjectShadows, TheCrownOverTheFarmerFadesAndNothingElse) {
 
 }  // namespace
 }  // namespace otlak
-
-#endif

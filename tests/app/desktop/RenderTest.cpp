@@ -15,8 +15,8 @@
 
 #include <sys/wait.h>
 
-#include "e2e/render/PngRead.h"
 #include "support/TestSupport.h"
+#include "tests/app/desktop/PngRead.h"
 
 namespace {
 
