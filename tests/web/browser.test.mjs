@@ -1,6 +1,7 @@
 // The web build in headless Chromium: the page starts and draws, a touch drag steers the farmer,
 // saves survive a reload, a closed tab and a page hidden right after a change, and the two bad
-// environments (no WebGL 2, no IndexedDB) get their messages. Skips when Chromium or the web build
+// environments (no WebGL 2, no IndexedDB) get their messages, and ?bench=burst and its Node run
+// count what the native benchmark counts. Skips when Chromium or the web build
 // is missing (tools/test builds it when Emscripten is installed).
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
@@ -209,11 +210,13 @@ describe("the benchmark in the web build", { skip: benchSkip }, () => {
   });
 
   test("under Node, prints a RESULT line with the native run's counts", () => {
-    const out = execFileSync(process.execPath, [path.join(siteDir, "otlak.js"), "burst", String(benchFrames)],
-      { encoding: "utf8" }).trim();
+    const node = (...args) => spawnSync(process.execPath, ["otlak.js", ...args], { cwd: siteDir, encoding: "utf8" });
+    const run = node("burst", String(benchFrames));
+    assert.equal(run.status, 0, run.stderr);
+    const out = run.stdout.trim();
     console.log(`node: ${out}`);
     sameCounts(resultCounts(out), native, "node");
-    const bad = spawnSync(process.execPath, [path.join(siteDir, "otlak.js"), "bursts"], { encoding: "utf8" });
+    const bad = node("bursts");
     assert.equal(bad.status, 1);
     assert.match(bad.stderr, /unknown benchmark "bursts" \(expected burst or idle\)/);
   });
