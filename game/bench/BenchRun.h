@@ -11,7 +11,7 @@ namespace otlak {
 class Engine;
 
 struct BenchRunDef {
-  std::string scenario;      // burst or idle
+  std::string scenario;  // burst or idle
   long long frames = 6000;
   int solverIterations = 0;  // 0: the engine's default
 };
