@@ -11,6 +11,7 @@
 
 #include "app/web/WebApp.h"
 #include "engine/level/LevelError.h"
+#include "game/GameModule.h"
 #include "game/bench/BenchRun.h"
 
 using otlak::app::WebApp;
@@ -71,6 +72,7 @@ int runPageBench(const std::string& scenario) {
     ed.assetsDir = "/assets";
     ed.seed = 1;
     ed.echoLog = false;
+    ed.modules = {gameModule()};
     otlak::Engine engine(std::move(ed));
     otlak::BenchRunDef run;
     run.scenario = scenario;

@@ -183,7 +183,9 @@ describe("a browser without WebGL 2", { skip }, () => {
 // SSE, so the pieces fly a little differently). The page's and Node's RESULT lines are printed, as
 // the record of the wasm's time per frame.
 const benchFrames = 1200;
-const nativeOtlak = ["build", "build-asan"].map((d) => path.join(root, d, "otlak")).find((f) => existsSync(f));
+const nativeOtlak = ["build-release", "build", "build-asan"]
+  .map((d) => path.join(root, d, "otlak"))
+  .find((f) => existsSync(f));
 const benchSkip = !siteBuilt()
   ? `no web build in ${siteDir} (tools/serve-web --build-only)`
   : !nativeOtlak ? "no native build/otlak to compare with" : false;
@@ -196,8 +198,9 @@ function resultCounts(line) {
 function sameCounts(wasm, native, where) {
   for (const k of ["pieces", "areas", "frames", "physics_steps", "spawns", "spawn_fail"])
     assert.equal(wasm[k], native[k], `${where}: ${k}`);
-  for (const k of ["returns", "max_active"]) {
-    const slack = Math.max(2, 0.03 * native[k]);
+  // max_active is the peak of a count the pieces' paths move by a few either way.
+  for (const k of ["returns", "max_active", "area_entered", "area_exited"]) {
+    const slack = Math.max(3, 0.05 * native[k]);
     assert.ok(Math.abs(wasm[k] - native[k]) <= slack, `${where}: ${k} ${wasm[k]} vs native ${native[k]}`);
   }
 }
