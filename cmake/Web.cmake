@@ -32,7 +32,7 @@ set_target_properties(otlak PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${OTLAK_WEB_SITE_DIR}"
   LINK_DEPENDS "${_otlak_web_prejs};${_otlak_web_gl}")
 target_link_options(otlak PRIVATE
-  -sENVIRONMENT=web
+  -sENVIRONMENT=web,node  # node: the benchmark run (tools/bench-web)
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal

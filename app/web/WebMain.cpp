@@ -1,6 +1,7 @@
 // The web build's entry point: starts the game on the page's canvas once the page's script has
 // loaded the saved settings from IndexedDB, and offers the page a few C functions (input,
-// visibility, the state dump the browser test reads).
+// visibility, the state dump the browser test reads). With ?bench=burst|idle (or under Node) it
+// runs that benchmark scenario headless instead and prints its RESULT line.
 
 #include <emscripten.h>
 
@@ -10,6 +11,8 @@
 
 #include "app/web/WebApp.h"
 #include "engine/level/LevelError.h"
+#include "game/GameModule.h"
+#include "game/bench/BenchRun.h"
 
 using otlak::app::WebApp;
 using otlak::app::WebAppDef;
@@ -38,9 +41,50 @@ EM_JS(void, otlakPageStarted, (int persistent, const char* gl), {
   if (Module["otlakStarted"]) Module["otlakStarted"](!!persistent, UTF8ToString(gl));
 });
 EM_JS(void, otlakPageMainStarted, (), { Module["otlakMainAt"] = performance.now(); });
+// The benchmark the page asked for ("" for none) and its frame count (0: the default).
+EM_JS(char*, otlakPageBench, (), {
+  var bench = String(Module["otlakBench"] || "");
+  var n = lengthBytesUTF8(bench) + 1;
+  var p = _malloc(n);
+  stringToUTF8(bench, p, n);
+  return p;
+});
+EM_JS(double, otlakPageBenchFrames, (), { return Number(Module["otlakBenchFrames"]) || 0; });
+EM_JS(void, otlakPageBenchDone, (const char* line, const char* error), {
+  if (Module["otlakBenchDone"]) Module["otlakBenchDone"](UTF8ToString(line), UTF8ToString(error));
+});
 EM_JS(void, otlakPageFailed, (const char* message), {
   if (Module["otlakFailed"]) Module["otlakFailed"](UTF8ToString(message));
 });
+
+// The scenario on an engine of its own, without the canvas: the same run as `otlak bench`.
+int runPageBench(const std::string& scenario) {
+  std::string line, error;
+  bool ok = false;
+  const double frames = otlakPageBenchFrames();
+  if (!otlak::knownBenchScenario(scenario)) {
+    error = "unknown benchmark \"" + scenario + "\" (expected burst or idle)";
+  } else if (frames < 0 || frames > 1e9 ||
+             frames != static_cast<double>(static_cast<long long>(frames))) {
+    error = "the benchmark's frame count must be a whole number of 0 or more";
+  } else {
+    otlak::EngineDef ed;
+    ed.assetsDir = "/assets";
+    ed.seed = 1;
+    ed.echoLog = false;
+    ed.modules = {gameModule()};
+    otlak::Engine engine(std::move(ed));
+    otlak::BenchRunDef run;
+    run.scenario = scenario;
+    if (frames > 0) run.frames = static_cast<long long>(frames);
+    ok = otlak::runBench(engine, run, line, error);
+  }
+  if (!line.empty()) std::printf("%s\n", line.c_str());  // the console, or Node's stdout
+  if (!ok) std::fprintf(stderr, "otlak: %s\n", error.c_str());
+  std::fflush(stdout);
+  otlakPageBenchDone(line.c_str(), ok ? "" : error.c_str());
+  return ok ? 0 : 1;
+}
 
 }  // namespace
 
@@ -125,6 +169,10 @@ EMSCRIPTEN_KEEPALIVE int otlak_web_get_int(const char* key, int def) {
 
 int main() {
   otlakPageMainStarted();
+  char* bench = otlakPageBench();
+  const std::string scenario = bench;
+  free(bench);
+  if (!scenario.empty()) return runPageBench(scenario);
   WebAppDef def;
   char* level = otlakPageLevel();
   def.level = level;

@@ -1,12 +1,26 @@
 // The page side of the web build, bundled into otlak.js (--pre-js): saved settings on IndexedDB
 // (IDBFS), the canvas size, pointer and key input, visibility, and the hooks the browser test reads.
 // The page (web/index.html) defines Module first with its message callbacks.
-/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString */
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString, process, require, __dirname */
 
 (function () {
   "use strict";
   var STORAGE_DIR = "/otlak";
   var STORAGE_WAIT_MS = 4000;  // IndexedDB that never answers (some private modes): go on without it
+
+  // Under Node (tools/bench-web): `node otlak.js burst|idle [FRAMES]`, run in the folder of
+  // otlak.data, runs that benchmark, no page.
+  if (typeof window === "undefined") {
+    // Read here: this Emscripten would fetch() a file path, which Node's fetch refuses.
+    Module["wasmBinary"] = require("fs").readFileSync(require("path").join(__dirname, "otlak.wasm"));
+    var args = process.argv.slice(2);
+    Module["otlakBench"] = args[0] || "burst";
+    Module["otlakBenchFrames"] = args[1] === undefined ? 0 : Number(args[1]);
+    Module["otlakBenchDone"] = function (line, error) {
+      if (error) process.exitCode = 1;
+    };
+    return;
+  }
 
   Module["canvas"] = Module["canvas"] || document.getElementById("canvas");
   var canvas = Module["canvas"];
@@ -17,6 +31,22 @@
   Module["otlakAntialias"] = params.get("aa") === "1";
   Module["otlakStorageOk"] = false;
   Module["otlakStorageError"] = "";
+  // ?bench=burst|idle[&frames=N]: the benchmark instead of the game; its RESULT line goes to the
+  // console and onto the page (#bench-result, window.otlakBenchResult).
+  if (params.get("bench") !== null) {
+    Module["otlakBench"] = params.get("bench") || "?";
+    Module["otlakBenchFrames"] = params.get("frames") === null ? 0 : Number(params.get("frames"));
+    Module["otlakBenchDone"] = function (line, error) {
+      window.otlakBenchResult = { line: line, error: error };
+      var out = document.createElement("pre");
+      out.id = "bench-result";
+      out.style.cssText = "position:fixed;left:0;top:0;margin:8px;white-space:pre-wrap;z-index:4";
+      out.textContent = error ? line + (line ? "\n" : "") + "otlak: " + error : line;
+      document.body.appendChild(out);
+      var loading = document.getElementById("loading");
+      if (loading) loading.style.display = "none";
+    };
+  }
 
   function notify(kind, text) {
     if (Module["otlakNotice"]) Module["otlakNotice"](kind, text);

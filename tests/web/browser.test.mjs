@@ -1,13 +1,17 @@
 // The web build in headless Chromium: the page starts and draws, a touch drag steers the farmer,
 // saves survive a reload, a closed tab and a page hidden right after a change, and the two bad
-// environments (no WebGL 2, no IndexedDB) get their messages. Skips when Chromium or the web build
+// environments (no WebGL 2, no IndexedDB) get their messages, and ?bench=burst and its Node run
+// count what the native benchmark counts. Skips when Chromium or the web build
 // is missing (tools/test builds it when Emscripten is installed).
 import assert from "node:assert/strict";
-import { describe, test } from "node:test";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import path from "node:path";
+import { before, describe, test } from "node:test";
 
 import {
-  decodePng, dump, farmLevel, frames, launch, loadFarm, objectAt, openGame, palette, phoneContext, serve, settled,
-  sharedBrowser, skip, status, touchDrag,
+  decodePng, dump, farmLevel, frames, launch, loadFarm, objectAt, openGame, palette, phoneContext, root, serve,
+  settled, sharedBrowser, siteBuilt, siteDir, skip, status, touchDrag,
 } from "./support.mjs";
 
 describe("the game in a browser", { skip }, () => {
@@ -167,6 +171,74 @@ describe("a browser without WebGL 2", { skip }, () => {
       await fatal.waitFor({ state: "visible", timeout: 10000 });
       assert.match(await fatal.textContent(), /does not offer WebGL 2/);
       assert.equal(await page.evaluate(() => typeof window.otlakDump), "undefined", "the game was not loaded");
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+  });
+});
+
+// The benchmark scenario in the wasm (page and Node) against the native `otlak bench`: the same
+// spawns (they follow game time only), the rest within a few percent (the wasm's Bullet has no
+// SSE, so the pieces fly a little differently). The page's and Node's RESULT lines are printed, as
+// the record of the wasm's time per frame.
+const benchFrames = 1200;
+const nativeOtlak = ["build-release", "build", "build-asan"]
+  .map((d) => path.join(root, d, "otlak"))
+  .find((f) => existsSync(f));
+const benchSkip = !siteBuilt()
+  ? `no web build in ${siteDir} (tools/serve-web --build-only)`
+  : !nativeOtlak ? "no native build/otlak to compare with" : false;
+
+function resultCounts(line) {
+  assert.match(line, /^RESULT scenario=burst /, `a RESULT line: ${line}`);
+  return Object.fromEntries([...line.matchAll(/(\w+)=([-\d.]+)/g)].map(([, k, v]) => [k, Number(v)]));
+}
+
+function sameCounts(wasm, native, where) {
+  for (const k of ["pieces", "areas", "frames", "physics_steps", "spawns", "spawn_fail"])
+    assert.equal(wasm[k], native[k], `${where}: ${k}`);
+  // max_active is the peak of a count the pieces' paths move by a few either way.
+  for (const k of ["returns", "max_active", "area_entered", "area_exited"]) {
+    const slack = Math.max(3, 0.05 * native[k]);
+    assert.ok(Math.abs(wasm[k] - native[k]) <= slack, `${where}: ${k} ${wasm[k]} vs native ${native[k]}`);
+  }
+}
+
+describe("the benchmark in the web build", { skip: benchSkip }, () => {
+  let native;
+  before(() => {
+    const out = execFileSync(nativeOtlak, ["bench", "burst", "--frames", String(benchFrames)], { encoding: "utf8" });
+    native = resultCounts(out.trim());
+  });
+
+  test("under Node, prints a RESULT line with the native run's counts", () => {
+    const node = (...args) => spawnSync(process.execPath, ["otlak.js", ...args], { cwd: siteDir, encoding: "utf8" });
+    const run = node("burst", String(benchFrames));
+    assert.equal(run.status, 0, run.stderr);
+    const out = run.stdout.trim();
+    console.log(`node: ${out}`);
+    sameCounts(resultCounts(out), native, "node");
+    const bad = node("bursts");
+    assert.equal(bad.status, 1);
+    assert.match(bad.stderr, /unknown benchmark "bursts" \(expected burst or idle\)/);
+  });
+
+  test("?bench=burst shows the RESULT line on the page and in the console", { skip: skip }, async () => {
+    const server = await serve();
+    const browser = await launch();
+    try {
+      const page = await (await phoneContext(browser)).newPage();
+      const lines = [];
+      page.on("console", (m) => lines.push(m.text()));
+      await page.goto(`${server.url}?bench=burst&frames=${benchFrames}`);
+      await page.waitForFunction(() => window.otlakBenchResult, null, { timeout: 120000 });
+      const r = await page.evaluate(() => window.otlakBenchResult);
+      assert.equal(r.error, "");
+      console.log(`page: ${r.line}`);
+      assert.equal(await page.locator("#bench-result").textContent(), r.line);
+      assert.ok(lines.includes(r.line), `the console has the line: ${JSON.stringify(lines.slice(-3))}`);
+      sameCounts(resultCounts(r.line), native, "page");
     } finally {
       await browser.close();
       await server.close();
