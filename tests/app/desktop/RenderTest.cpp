@@ -36,7 +36,7 @@ std::string noGlReason(const Result& r) {
 
 // An `otlak` built without the window and renderer does not know `play`.
 bool builtWithoutWindow(const Result& r) {
-  return r.output.find("not expected: play") != std::string::npos;
+  return r.output.find("unknown command \"play\"") != std::string::npos;
 }
 
 #define SKIP_WITHOUT_GL(result)                                                        \
