@@ -106,15 +106,39 @@ void ObjectShadows::build(RenderScene& scene) {
   }
 }
 
-void ObjectShadows::fadeOccluders(RenderScene& scene, std::uint64_t keep, Vec3 eye, Vec3 target) {
-  for (MeshInstance& m : scene.meshes) {
-    if (m.owner == keep || m.color.w <= kFadedAlpha) continue;
-    Vec3 lo, hi;
+void ObjectShadows::fadeOccluders(RenderScene& scene, std::uint64_t keep, Vec3 eye, Vec3 target,
+                                  float dt) {
+  auto fadable = [&](const MeshInstance& m, Vec3& lo, Vec3& hi) {
+    if (m.owner == keep || m.owner == 0 || m.color.w <= kFadedAlpha) return false;
     boundsOf(m.model, lo, hi);
-    if (lo.y - scene.groundHeight < kFadeAbove) continue;
-    if (segmentHits(eye, target, lo - Vec3(kFadeMargin), hi + Vec3(kFadeMargin)))
-      m.color.w = kFadedAlpha;
+    return lo.y - scene.groundHeight >= kFadeAbove;
+  };
+  hiding_.clear();
+  for (const MeshInstance& m : scene.meshes) {
+    Vec3 lo, hi;
+    if (fadable(m, lo, hi) &&
+        segmentHits(eye, target, lo - Vec3(kFadeMargin), hi + Vec3(kFadeMargin)))
+      hiding_.push_back(m.owner);
   }
+  const float step = dt < 0.0f ? 1.0f : std::min(dt, 1.0f) / kFadeSeconds;
+  for (std::uint64_t id : hiding_) fades_.try_emplace(id, 0.0f);
+  for (auto it = fades_.begin(); it != fades_.end();) {
+    const bool hides = std::find(hiding_.begin(), hiding_.end(), it->first) != hiding_.end();
+    it->second = std::clamp(it->second + (hides ? step : -step), 0.0f, 1.0f);
+    it = it->second <= 0.0f ? fades_.erase(it) : std::next(it);
+  }
+  if (fades_.empty()) return;
+  for (MeshInstance& m : scene.meshes) {
+    Vec3 lo, hi;
+    if (!fadable(m, lo, hi)) continue;
+    if (auto it = fades_.find(m.owner); it != fades_.end())
+      m.color.w += (kFadedAlpha - m.color.w) * it->second;
+  }
+}
+
+float ObjectShadows::fadeOf(std::uint64_t owner) const {
+  const auto it = fades_.find(owner);
+  return it == fades_.end() ? 0.0f : it->second;
 }
 
 }  // namespace otlak::render

@@ -26,11 +26,15 @@ class ObjectShadows {
   std::uint64_t ownerOf(const GameObject& part);
   // Refills scene.shadows from the meshes' owners (MeshInstance::owner).
   void build(RenderScene& scene);
-  // Makes the parts that stand between `eye` and `target` see-through, except those of `keep`
-  // (the farmer's own) and anything low enough to be ground, fences or pens.
-  static void fadeOccluders(RenderScene& scene, std::uint64_t keep, Vec3 eye, Vec3 target);
+  // Makes the objects that stand between `eye` and `target` see-through, except `keep` (the
+  // farmer) and the parts low enough to be ground, fences, pens or trunks. The fade takes
+  // kFadeSeconds each way, advanced by `dt` seconds since the last call; a negative `dt` (no
+  // earlier frame) shows the present state at once.
+  void fadeOccluders(RenderScene& scene, std::uint64_t keep, Vec3 eye, Vec3 target, float dt);
+  float fadeOf(std::uint64_t owner) const;  // 0 solid .. 1 fully see-through
 
   static constexpr float kFadedAlpha = 0.35f;
+  static constexpr float kFadeSeconds = 0.25f;
 
  private:
   struct Footprint {
@@ -40,6 +44,8 @@ class ObjectShadows {
   std::unordered_map<std::uint64_t, std::uint64_t> owners_;  // part's object -> owner
   std::unordered_map<std::uint64_t, Footprint> footprints_;  // reused every frame
   std::vector<std::uint64_t> order_;                         // owners in first-seen order
+  std::unordered_map<std::uint64_t, float> fades_;           // owner -> fade, only while above 0
+  std::vector<std::uint64_t> hiding_;                        // reused every frame
 };
 
 }  // namespace otlak::render

@@ -93,10 +93,14 @@ void SceneCollector::collectMeshes(Engine& engine, RenderScene& out) {
     out.meshes.push_back(m);
   }
   shadows_.build(out);
-  // Whatever hangs between the camera and the farmer (a crown he walks under) goes see-through.
+  // Whatever hangs between the camera and the farmer (a crown he walks under) fades out, over
+  // the real time since the last frame gathered (a capture every few frames fades as fast).
+  const double now = engine.time().unscaledTime();
+  const float dt = lastCollect_ < 0.0 ? -1.0f : static_cast<float>(now - lastCollect_);
+  lastCollect_ = now;
   if (const GameObject* farmer = scene.findWithTag("Player"))
-    ObjectShadows::fadeOccluders(out, shadows_.ownerOf(*farmer), out.camera.position,
-                                 farmer->transform().position() + Vec3(0.0f, 3.0f, 0.0f));
+    shadows_.fadeOccluders(out, shadows_.ownerOf(*farmer), out.camera.position,
+                           farmer->transform().position() + Vec3(0.0f, 3.0f, 0.0f), dt);
   for (ParticleEffect* fx : scene.findObjectsOfType<ParticleEffect>()) {
     if (!fx->enabled()) continue;
     for (const Particle& p : fx->particles()) {

@@ -1,10 +1,10 @@
 #pragma once
 // Gathers what a frame draws from the engine: every active MeshRenderer (with its blend-shape
-// weight) and one shadow per object standing on the ground, the parts hiding the farmer faded, the
+// weight) and one shadow per object standing on the ground, the parts hiding the farmer fading, the
 // live particles of every ParticleEffect, the main camera, the widgets of every
 // Canvas, the immediate-mode GUI labels of the last GUI pass, and the steering ring while the
-// finger is down off the buttons. Keeps only the ring's press point between frames, so it must
-// observe every frame's input (collect() does; a collector that draws only now and then calls
+// finger is down off the buttons. Keeps the ring's press point and the fades between frames, so it
+// must observe every frame's input (collect() does; a collector that draws only now and then calls
 // observe() after each frame).
 
 #include "engine/core/Math.h"
@@ -36,6 +36,7 @@ class SceneCollector {
 
   ObjectShadows shadows_;
   long long observedFrame_ = -1;
+  double lastCollect_ = -1.0;  // the engine's unscaled time at the last collect; < 0: none yet
   bool steering_ = false;
   Vec2 pressAt_{0.0f};  // pointer pixels, origin bottom-left
 };
