@@ -162,7 +162,9 @@ void AutoplayBot::choose() {
     return;
   }
   const bool milkNeeded = static_cast<float>(sold) + carried < static_cast<float>(kMilkGoal);
-  if (carried > 0.0f && (!milkNeeded || carried >= 40.0f || (milkInPens < 5 && carried >= 10.0f))) {
+  // The first bottles go to the car at once: the first money of a level is worth the walk.
+  if (carried > 0.0f &&
+      (!milkNeeded || sold == 0 || carried >= 40.0f || (milkInPens < 5 && carried >= 10.0f))) {
     job_ = Job::Sell;
     return;
   }

@@ -85,6 +85,12 @@ void AutoplayRun::run() {
       std::printf("[%s] first pen fed in %s (%s after its load)\n", clock(now).c_str(),
                   level.c_str(), clock(current.firstFed).c_str());
     }
+    if (current.firstMilk < 0.0 &&
+        (GameData::Sutsayisi.value() > 0.0f || GameData::Satilansut.value() > 0)) {
+      current.firstMilk = now - since;
+      std::printf("[%s] first milk collected in %s (%s after its load)\n", clock(now).c_str(),
+                  level.c_str(), clock(current.firstMilk).c_str());
+    }
     if (current.firstSale < 0.0 && GameData::Satilansut.value() > 0) {
       current.firstSale = now - since;
       std::printf("[%s] first milk sold in %s (%s after its load)\n", clock(now).c_str(),
@@ -99,8 +105,8 @@ void AutoplayRun::run() {
       std::printf("[%s] %s loaded (%s spent in %s)\n", clock(now).c_str(), next.c_str(),
                   clock(now - since).c_str(), level.c_str());
       if (level != "boot")
-        stays_.push_back(
-            Stay{level, now - since, wall() - wallSince, current.firstFed, current.firstSale});
+        stays_.push_back(Stay{level, now - since, wall() - wallSince, current.firstFed,
+                              current.firstMilk, current.firstSale});
       current = Stay{};
       // The goal is entering the target through a way out, not the boot level's first load.
       if (leftBoot && next == def_.target) reached_ = true;
@@ -133,7 +139,7 @@ void AutoplayRun::run() {
   wall_ = wall();
   if (!reached_ && level != "boot")
     stays_.push_back(Stay{level, engine_->time().time() - since, wall_ - wallSince,
-                          current.firstFed, current.firstSale});
+                          current.firstFed, current.firstMilk, current.firstSale});
 }
 
 void AutoplayRun::printSummary() const {
@@ -145,10 +151,10 @@ void AutoplayRun::printSummary() const {
   const auto when = [](double t) { return t < 0.0 ? std::string("never") : clock(t); };
   for (const Stay& s : stays_)
     std::printf(
-        "autoplay: %s: %s game time in %.2f s wall, %.0fx real time; first pen fed %s, first sale "
-        "%s\n",
+        "autoplay: %s: %s game time in %.2f s wall, %.0fx real time; first pen fed %s, first milk "
+        "%s, first sale %s\n",
         s.level.c_str(), clock(s.game).c_str(), s.wall, speed(s.game, s.wall),
-        when(s.firstFed).c_str(), when(s.firstSale).c_str());
+        when(s.firstFed).c_str(), when(s.firstMilk).c_str(), when(s.firstSale).c_str());
   const double game = engine_->time().time();
   std::printf("autoplay: %s %s at %s game time, frame %lld; %.2f s wall, %.0fx real time\n",
               reached_ ? "reached" : "did not reach", def_.target.c_str(), clock(game).c_str(),

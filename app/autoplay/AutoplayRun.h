@@ -32,6 +32,7 @@ struct Stay {
   double wall = 0.0;  // real seconds
   double firstFed =
       -1.0;  // game seconds from the level's load to the first pen fully fed; -1 never
+  double firstMilk = -1.0;  // the same to the first milk collected from a pen; -1 never
   double firstSale = -1.0;  // the same to the first milk sold; -1 never
 };
 
