@@ -123,6 +123,10 @@ void registerEngineTypes(Registry& registry) {
       .field("match", &Canvas::match)
       .field("landscapeReferenceResolution", &Canvas::landscapeReferenceResolution)
       .field("landscapeMatch", &Canvas::landscapeMatch)
+      .field("noFitPanel", &Canvas::noFitPanel)
+      .field("overlays", &Canvas::overlays)
+      .field("floating", &Canvas::floating)
+      .field("minTextPixels", &Canvas::minTextPixels)
       .field("sortOrder", &Canvas::sortOrder)
       .field("useSafeArea", &Canvas::useSafeArea);
 

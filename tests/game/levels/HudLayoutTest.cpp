@@ -1,15 +1,17 @@
 // The farm HUD as laid out on the phone shapes we meet: three portrait screens and a landscape one.
 // Everything shown sits inside the screen, no panel, label or button touches another that is not
 // its own parent or child, text stays readable, and the pages that open over the farm fit too.
+// A window that neither layout fits (a short wide strip, a narrow tall one, a tiny square) shows
+// the "turn your phone" panel alone, over the whole window, and a drag there steers nothing.
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
@@ -17,24 +19,6 @@
 
 namespace otlak {
 namespace {
-
-constexpr float kGap = 1.0f;      // pixels between two elements that are not nested
-constexpr float kMinText = 9.0f;  // smallest readable glyph height, in pixels
-
-bool nested(const GameObject& a, const GameObject& b) {
-  for (const Transform* t = &a.transform(); t; t = t->parent())
-    if (&t->gameObject() == &b) return true;
-  for (const Transform* t = &b.transform(); t; t = t->parent())
-    if (&t->gameObject() == &a) return true;
-  return false;
-}
-
-std::string describe(const Widget& w, const Rect& r) {
-  std::ostringstream s;
-  s << w.gameObject().path() << " [" << r.x << ", " << r.y << " " << r.width << " x " << r.height
-    << "]";
-  return s.str();
-}
 
 std::vector<Widget*> visibleWidgets(Scene& scene) {
   std::vector<Widget*> out;
@@ -45,28 +29,7 @@ std::vector<Widget*> visibleWidgets(Scene& scene) {
 
 // Problems of what is on screen now: outside the screen, touching, or unreadably small.
 std::vector<std::string> layoutFaults(Scene& scene, const Screen& screen, bool checkTouching) {
-  std::vector<std::string> faults;
-  const std::vector<Widget*> ws = visibleWidgets(scene);
-  const float W = static_cast<float>(screen.width), H = static_cast<float>(screen.height);
-  for (std::size_t i = 0; i < ws.size(); ++i) {
-    const Rect a = ws[i]->screenRect(screen);
-    if (a.x < -0.5f || a.y < -0.5f || a.x + a.width > W + 0.5f || a.y + a.height > H + 0.5f)
-      faults.push_back("outside the screen: " + describe(*ws[i], a));
-    if (const auto* text = dynamic_cast<const Text*>(ws[i]);
-        text && !text->text.empty() && text->pixelFontSize(screen) < kMinText)
-      faults.push_back("text too small (" + std::to_string(text->pixelFontSize(screen)) +
-                       " px): " + describe(*ws[i], a));
-    if (!checkTouching) continue;
-    for (std::size_t j = i + 1; j < ws.size(); ++j) {
-      if (nested(ws[i]->gameObject(), ws[j]->gameObject())) continue;
-      const Rect b = ws[j]->screenRect(screen);
-      const bool apartX = a.x + a.width + kGap <= b.x || b.x + b.width + kGap <= a.x;
-      const bool apartY = a.y + a.height + kGap <= b.y || b.y + b.height + kGap <= a.y;
-      if (!apartX && !apartY)
-        faults.push_back("touching: " + describe(*ws[i], a) + " and " + describe(*ws[j], b));
-    }
-  }
-  return faults;
+  return Canvas::faultsAmong(visibleWidgets(scene), screen, checkTouching);
 }
 
 struct Shape {
@@ -127,6 +90,107 @@ INSTANTIATE_TEST_SUITE_P(Farms, FarmHudLayout,
                            return std::get<0>(info.param) + "_" + std::to_string(s.width) + "x" +
                                   std::to_string(s.height);
                          });
+
+// The layout each window shape gets. The phone shapes keep theirs; strips and tiny windows, where
+// the HUD would overlap itself or shrink its text below 9 px, get the panel.
+struct Fit {
+  Shape shape;
+  Canvas::Layout layout;
+};
+void PrintTo(const Fit& f, std::ostream* os) { PrintTo(f.shape, os); }
+
+class FarmHudFit : public ::testing::TestWithParam<Fit> {};
+
+const char* nameOf(Canvas::Layout l) {
+  return l == Canvas::Layout::Portrait ? "portrait" : l == Canvas::Layout::Wide ? "wide" : "none";
+}
+
+TEST_P(FarmHudFit, TheWindowGetsTheLayoutThatFitsOrTheTurnYourPhonePanel) {
+  const Fit& fit = GetParam();
+  test::EngineFixture fx;
+  const Screen screen{fit.shape.width, fit.shape.height};
+  fx.engine().input().setScreen(screen);
+  fx.engine().loadLevelNow("level1");
+  fx.frames(3);
+  ASSERT_EQ(fx.engine().log().errorCount(), 0u)
+      << ::testing::PrintToString(fx.engine().log().errors());
+  const Canvas& hud = fx.component<Canvas>("/HUD");
+  const Canvas::Layout got = hud.layout(screen);
+  EXPECT_STREQ(nameOf(got), nameOf(fit.layout))
+      << "portrait: " << ::testing::PrintToString(hud.fitFaults(screen, Canvas::Layout::Portrait))
+      << "\nwide: " << ::testing::PrintToString(hud.fitFaults(screen, Canvas::Layout::Wide));
+
+  const std::vector<Widget*> shown = visibleWidgets(fx.scene());
+  if (got != Canvas::Layout::None) {
+    EXPECT_EQ(hud.fitFaults(screen, got), std::vector<std::string>{});
+    EXPECT_EQ(layoutFaults(fx.scene(), screen, true), std::vector<std::string>{});
+    for (const Widget* w : shown)
+      EXPECT_EQ(w->gameObject().path().rfind("/HUD/turnPhone", 0), std::string::npos)
+          << w->gameObject().path();
+    return;
+  }
+  // Neither fits: the panel alone fills the window, its text readable, nothing of the HUD drawn.
+  ASSERT_FALSE(shown.empty());
+  for (const Widget* w : shown)
+    EXPECT_EQ(w->gameObject().path().rfind("/HUD/turnPhone", 0), 0u) << w->gameObject().path();
+  const Rect whole = shown.front()->screenRect(screen);
+  EXPECT_NEAR(whole.x, 0.0f, 0.5f);
+  EXPECT_NEAR(whole.y, 0.0f, 0.5f);
+  EXPECT_NEAR(whole.width, static_cast<float>(screen.width), 0.5f);
+  EXPECT_NEAR(whole.height, static_cast<float>(screen.height), 0.5f);
+  const Text& title = fx.component<Text>("/HUD/turnPhone/title");
+  EXPECT_EQ(title.text, "Turn your phone");
+  EXPECT_GE(title.pixelFontSize(screen), 12.0f);
+  // The whole window is the panel's: a drag anywhere steers nothing and presses no HUD button.
+  const Vec3 before = fx.find("/farmer").transform().position();
+  for (float x : {0.1f, 0.5f, 0.9f})
+    for (float y : {0.1f, 0.5f, 0.9f}) {
+      const Button* b = Canvas::buttonAt(fx.scene(), Vec2(x * static_cast<float>(screen.width),
+                                                          y * static_cast<float>(screen.height)));
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->gameObject().path(), "/HUD/turnPhone");
+    }
+  const long long f = fx.engine().time().frameCount();
+  const Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
+  fx.timeline().add({f + 1, InputTimeline::Event::Down, true, size * 0.5f});
+  for (int i = 2; i < 40; ++i)  // a drag towards the top-right corner, inside the window
+    fx.timeline().add({f + i, InputTimeline::Event::Move, true,
+                       size * (0.5f + 0.4f * static_cast<float>(i) / 40.0f)});
+  fx.frames(45);
+  const Vec3 after = fx.find("/farmer").transform().position();
+  EXPECT_LT(glm::distance(before, after), 0.01f) << "the farmer was steered under the panel";
+  EXPECT_EQ(fx.engine().log().errorCount(), 0u);
+}
+
+const Fit kFits[] = {
+    // phones upright, a tablet upright, a desktop window upright
+    {{360, 640}, Canvas::Layout::Portrait},
+    {{390, 844}, Canvas::Layout::Portrait},
+    {{540, 960}, Canvas::Layout::Portrait},
+    {{360, 560}, Canvas::Layout::Portrait},
+    {{768, 1024}, Canvas::Layout::Portrait},
+    {{1080, 1920}, Canvas::Layout::Portrait},
+    // phones on their side (the shortest at 360 px), a tablet, desktop windows
+    {{844, 390}, Canvas::Layout::Wide},
+    {{812, 375}, Canvas::Layout::Wide},
+    {{640, 360}, Canvas::Layout::Wide},
+    {{1024, 768}, Canvas::Layout::Wide},
+    {{1280, 720}, Canvas::Layout::Wide},
+    {{1920, 1080}, Canvas::Layout::Wide},
+    {{2400, 1080}, Canvas::Layout::Wide},
+    // too short, too narrow or too small for either
+    {{568, 320}, Canvas::Layout::None},
+    {{900, 200}, Canvas::Layout::None},
+    {{1600, 300}, Canvas::Layout::None},
+    {{200, 900}, Canvas::Layout::None},
+    {{320, 480}, Canvas::Layout::None},
+    {{300, 300}, Canvas::Layout::None},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, FarmHudFit, ::testing::ValuesIn(kFits), [](const auto& info) {
+  const Shape& s = info.param.shape;
+  return std::to_string(s.width) + "x" + std::to_string(s.height);
+});
 
 }  // namespace
 }  // namespace otlak

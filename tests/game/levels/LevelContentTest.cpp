@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
 #include "game/economy/SahneScripts.h"
 #include "game/economy/Tasks.h"
@@ -183,9 +184,11 @@ TEST_P(LevelContentTest, LoadsCleanlyWithEverythingThePartsLookFor) {
   EXPECT_GE(hud.slider->maxValue, 100.0f);
   EXPECT_EQ(hud.taskPage, fx.component<Tasks>("/GameManager").taskPage);
 
-  // Every button is tagged for the steering's hit test and bound to a method.
+  // Every button is tagged for the steering's hit test and bound to a method, but for the
+  // "turn your phone" panel, which only holds the finger off the farm.
   for (Button* b : fx.scene().findObjectsOfType<Button>()) {
     EXPECT_EQ(b->gameObject().tag(), "Button") << b->gameObject().path();
+    if (b->gameObject().name() == fx.component<Canvas>("/HUD").noFitPanel) continue;
     EXPECT_TRUE(b->onClick.bound()) << b->gameObject().path();
   }
   EXPECT_NE(Camera::main(fx.scene()), nullptr);
