@@ -236,6 +236,7 @@ void registerGameTypes(Registry& registry) {
       .field("coins", &FeedbackPops::coins)
       .field("stars", &FeedbackPops::stars)
       .field("counter", &FeedbackPops::counter)
+      .field("counterText", &FeedbackPops::counterText)
       .dumpOnly("livePops", [](const FeedbackPops& f) { return f.livePops(); });
   registry.add<FirstRunHints>("FirstRunHints")
       .field("hand", &FirstRunHints::hand)

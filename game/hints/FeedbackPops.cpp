@@ -34,11 +34,6 @@ int claimed() {
          GameData::Odul3alindi.value();
 }
 
-otlak::RectTransform* rectOf(const otlak::ObjectRef& r) {
-  GameObject* o = r.get();
-  return o ? o->getComponent<otlak::RectTransform>() : nullptr;
-}
-
 void setAlpha(GameObject& o, float a) {
   if (auto* t = o.getComponent<otlak::Text>()) t->color.w = a;
   if (auto* i = o.getComponent<otlak::Image>()) i->color.w = a;
@@ -61,7 +56,8 @@ void FeedbackPops::start() {
   for (auto* pool : {&pops, &coins, &stars})
     for (const auto& r : *pool)
       if (GameObject* o = r.get()) o->setActive(false);
-  if (auto* rt = rectOf(counter)) counterSize_ = rt->size;
+  if (GameObject* t = counterText.get())
+    if (auto* text = t->getComponent<otlak::Text>()) counterFont_ = text->fontSize;
 }
 
 int FeedbackPops::livePops() const {
@@ -178,11 +174,12 @@ void FeedbackPops::update() {
   }
   std::erase_if(flights_, [](const Flight& f) { return f.age >= f.life; });
 
-  if (auto* rt = rectOf(counter)) {
-    bounce_ = std::max(0.0f, bounce_ - dt);
-    const float s = 1.0f + 0.18f * std::sin(3.14159f * bounce_ / kBounce);
-    rt->size = counterSize_ * s;
-  }
+  bounce_ = std::max(0.0f, bounce_ - dt);
+  if (GameObject* t = counterText.get())
+    if (auto* text = t->getComponent<otlak::Text>()) {
+      const float s = 1.0f + 0.18f * std::sin(3.14159f * bounce_ / kBounce);
+      text->fontSize = static_cast<int>(std::lround(static_cast<float>(counterFont_) * s));
+    }
   pulseZones();
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // Feedback for what the player earns: a floating "+N" at each sale (over the sell car), catch (over
 // the farmer) and claimed reward (at the money counter); a coin flying from the sell car to the
-// money counter per sale, the counter bouncing as it lands; a short burst of stars on an upgrade
+// money counter per sale, its number bouncing as it lands; a short burst of stars on an upgrade
 // and on a claim; and a gentle pulse of a zone's marking while the farmer stands in it.
 //
 // Runs only while the engine shows overlays. It watches the saved values, moves its own widgets
-// (images and labels from fixed pools, no buttons) and never writes game state.
+// (images and labels from fixed pools, no buttons) and never writes game state. The bounce swells
+// the number's glyphs, not the counter's rectangle, so the HUD's layout never changes under it.
 
 #include <vector>
 
@@ -19,7 +20,8 @@ class FeedbackPops : public otlak::Behaviour {
   std::vector<otlak::ObjectRef> pops;   // HUD labels for "+N"
   std::vector<otlak::ObjectRef> coins;  // HUD coin images
   std::vector<otlak::ObjectRef> stars;  // HUD star images for the bursts
-  otlak::ObjectRef counter;             // HUD: the money counter that coins fly to and that bounces
+  otlak::ObjectRef counter;             // HUD: the money counter that coins fly to
+  otlak::ObjectRef counterText;         // HUD: its number, which swells as a coin lands
 
   void start() override;
   void update() override;
@@ -46,5 +48,5 @@ class FeedbackPops : public otlak::Behaviour {
   int lastSold_ = 0, lastMoney_ = 0, lastClaimed_ = 0, lastCapacity_ = 0, lastPower_ = 0;
   float lastCaught_ = 0.0f;
   float bounce_ = 0.0f;  // seconds left of the counter's bounce
-  otlak::Vec2 counterSize_{0.0f};
+  int counterFont_ = 0;  // the number's font size at rest
 };
