@@ -125,13 +125,18 @@ TEST(ObjectShadows, TheCrownFadesOutOverAQuarterSecondAndComesBackAsGradually) {
     SCOPED_TRACE(t);
     const bool under = t <= leaveAt / 60.0f + 1e-4f;
     const float since = under ? t : t - leaveAt / 60.0f;
-    if (under)
+    if (under) {
       EXPECT_LE(a, previous + 1e-6f) << "fading out never turns back";
-    else
+    } else {
       EXPECT_GE(a, previous - 1e-6f) << "coming back never turns back";
+    }
     // Partway for the first ~0.2 s, all the way by 0.25 s (one frame's slack).
-    if (since < 0.2f) EXPECT_TRUE(a > kFaded + 0.01f && a < 1.0f - 0.01f) << a;
-    if (since > 0.25f + 1.0f / 60.0f) EXPECT_FLOAT_EQ(a, under ? kFaded : 1.0f);
+    if (since < 0.2f) {
+      EXPECT_TRUE(a > kFaded + 0.01f && a < 1.0f - 0.01f) << a;
+    }
+    if (since > 0.25f + 1.0f / 60.0f) {
+      EXPECT_FLOAT_EQ(a, under ? kFaded : 1.0f);
+    }
     if (a > kFaded + 0.01f && a < 0.99f) ++between;
     previous = a;
   }
