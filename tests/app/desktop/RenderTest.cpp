@@ -178,6 +178,52 @@ TEST_F(RenderTest, GuiPassLabelsAreDrawnInTheRowsTheLayoutGivesThem) {
   EXPECT_EQ(whitePixels(png, 0, 110, 540, 960), 0) << "text below the two rows";
 }
 
+TEST_F(RenderTest, AWindowTheHudCannotFitShowsOnlyItsPanelOverTheWholeFrame) {
+  // A band at the top and one at the bottom, 800 units apart: a 540 x 960 window fits them, a
+  // 900 x 200 strip (where they would overlap) shows the red panel alone, the farm hidden under it.
+  writeFile(dir / "assets/levels/fit.json", R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+     "components": [{"type": "Camera", "backgroundColor": [0.5, 0.75, 0.95, 1]}]},
+    {"name": "ground", "position": [0, -0.5, 0], "scale": [40, 1, 40],
+     "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.4, 0.7, 0.3, 1]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "noFitPanel": "turn"}], "children": [
+      {"name": "top", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "size": [0, 500]},
+        {"type": "Image", "color": [0.05, 0.05, 0.2, 1]}]},
+      {"name": "bottom", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 500]},
+        {"type": "Image", "color": [0.05, 0.05, 0.2, 1]}]},
+      {"name": "turn", "tag": "Button", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+        {"type": "Image", "color": [0.9, 0.1, 0.1, 1]}]}
+    ]}]})");
+  const auto panelRed = [](const std::uint8_t* c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
+  struct Case {
+    int w, h;
+    bool panel;
+  };
+  for (const Case c : {Case{540, 960, false}, Case{900, 200, true}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const fs::path out = dir / "fit.png";
+    const Result r = otlak("run --level fit --frames 3 --quiet --input " + timeline(c.w, c.h, {}) +
+                           " --capture " + out.string());
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto png = readPng(out.string());
+    ASSERT_TRUE(png.ok());
+    int red = 0, samples = 0;
+    for (int y = 0; y < png.height; y += 5)
+      for (int x = 0; x < png.width; x += 5, ++samples) red += panelRed(png.at(x, y));
+    if (c.panel) {
+      EXPECT_EQ(red, samples) << "the panel fills the frame";
+    } else {
+      EXPECT_EQ(red, 0) << "no panel while the layout fits";
+      const auto* band = png.at(10, 10);
+      EXPECT_LT(band[0], 40) << "the top band is drawn";
+    }
+  }
+}
+
 TEST_F(RenderTest, SteeringRingIsDrawnUnderAFingerHeldOffTheButtonsOnly) {
   struct Case {
     int x, y;  // press point, pointer pixels (origin bottom-left)
