@@ -1,7 +1,14 @@
-// Cost of drawing one frame offscreen with whatever GL the machine has (Mesa's llvmpipe on a
-// machine without a GPU): the 3D pass, the HUD and glFinish, no read-back. The fixture is a farm
-// of a few hundred objects; `level1` is measured too once it exists. Counters: draw calls,
-// mesh instances and blob shadows per frame.
+// Cost of drawing one frame with whatever GL the machine has (Mesa's llvmpipe on a machine without
+// a GPU).
+// - BM_RenderFrame: offscreen, the 3D pass, the HUD and glFinish, no read-back, of a fixture farm
+//   of a few hundred objects and of level 1.
+// - BM_WindowFrame: level 1 in a real window (needs a display: run under xvfb-run), a whole frame
+//   of the play loop: events, the game's frame, drawing and the swap, with vsync off so the figure
+//   is the frame's cost, not the wait for the display.
+// - BM_Overlays: level 1 offscreen at 540 x 960 with the first-run overlays (hints, pops, zone
+//   markings) on and off; the difference is what they cost.
+// Counters per frame: draw calls, mesh instances drawn and left out, blob shadows, bytes uploaded
+// and GL state changes.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +21,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/physics/Collider.h"
+#include "platform/GameWindow.h"
 #include "platform/OffscreenGlContext.h"
 #include "render/FrameRenderer.h"
 #include "render/Framebuffer.h"
@@ -113,17 +123,51 @@ json fixtureLevel() {
 
 struct Setup {
   std::unique_ptr<otlak::platform::OffscreenGlContext> context;
+  std::unique_ptr<otlak::platform::GameWindow> window;
   std::unique_ptr<otlak::Engine> engine;
   std::unique_ptr<otlak::render::FrameRenderer> renderer;
   std::unique_ptr<otlak::render::Framebuffer> target;
   std::string error;
+  ~Setup() {  // GL objects go while their context lives
+    renderer.reset();
+    target.reset();
+  }
 };
 
-bool prepare(Setup& s, const std::string& level, int width, int height) {
-  s.context = otlak::platform::OffscreenGlContext::create(s.error);
-  if (!s.context) return false;
+// The zone markings: the meshes lying in a trigger zone (its frame, icon and number).
+void hideZoneMarkings(otlak::Engine& engine) {
+  for (otlak::MeshRenderer* r : engine.scene().findObjectsOfType<otlak::MeshRenderer>()) {
+    const otlak::Transform* zone = r->transform().parent();
+    if (!zone) continue;
+    const auto* c = zone->gameObject().getComponent<otlak::Collider>();
+    if (c && c->isTrigger) r->setEnabled(false);
+  }
+}
+
+struct Options {
+  bool window = false;
+  bool overlays = false;
+  int samples = 4;  // the window's multisampling
+};
+
+bool prepare(Setup& s, const std::string& level, int width, int height, Options o = {}) {
+  if (o.window) {
+    otlak::platform::WindowDef def;
+    def.width = width;
+    def.height = height;
+    def.vsync = false;
+    def.samples = o.samples;
+    def.title = "bench_render";
+    s.window = otlak::platform::GameWindow::open(def, s.error);
+    if (!s.window) return false;
+    s.window->framebufferSize(width, height);
+  } else {
+    s.context = otlak::platform::OffscreenGlContext::create(s.error);
+    if (!s.context) return false;
+  }
   s.engine = std::make_unique<otlak::Engine>(otlak::bench::engineDef());
   s.engine->input().setScreen(otlak::Screen{width, height});
+  s.engine->setOverlaysShown(o.overlays);
   try {
     if (level == "fixture")
       s.engine->loadLevelFromJson(fixtureLevel(), "fixture");
@@ -137,17 +181,31 @@ bool prepare(Setup& s, const std::string& level, int width, int height) {
   std::string warning;
   s.renderer = otlak::render::FrameRenderer::create(s.engine->assetsDir(), s.error, warning);
   if (!s.renderer) return false;
+  if (o.window) return true;
   s.target = otlak::render::Framebuffer::create(width, height, s.error);
   return s.target != nullptr;
 }
 
+void report(benchmark::State& state, const otlak::render::FrameStats& st) {
+  state.counters["draw_calls"] = st.drawCalls();
+  state.counters["instances"] = st.scene.instances;
+  state.counters["culled"] = st.scene.culled;
+  state.counters["shadows"] = st.scene.shadows;
+  state.counters["uploaded_bytes"] = static_cast<double>(st.uploadedBytes());
+  state.counters["state_changes"] = st.stateChanges();
+}
+
+bool levelExists(benchmark::State& state, const std::string& level) {
+  if (level == "fixture" ||
+      std::filesystem::exists(otlak::Engine::findAssetsDir() / "levels" / (level + ".json")))
+    return true;
+  state.SkipWithError((level + " does not exist yet").c_str());
+  return false;
+}
+
 void BM_RenderFrame(benchmark::State& state, const std::string& level) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  if (level != "fixture" &&
-      !std::filesystem::exists(otlak::Engine::findAssetsDir() / "levels" / (level + ".json"))) {
-    state.SkipWithError((level + " does not exist yet").c_str());
-    return;
-  }
+  if (!levelExists(state, level)) return;
   Setup s;
   if (!prepare(s, level, w, h)) {
     state.SkipWithError(s.error.c_str());
@@ -158,12 +216,50 @@ void BM_RenderFrame(benchmark::State& state, const std::string& level) {
     s.renderer->render(*s.engine, w, h);
     glFinish();
   }
-  const auto& st = s.renderer->stats();
-  state.counters["draw_calls"] = st.drawCalls();
-  state.counters["instances"] = st.scene.instances;
-  state.counters["shadows"] = st.scene.shadows;
-  s.renderer.reset();
-  s.target.reset();
+  report(state, s.renderer->stats());
+}
+
+void BM_WindowFrame(benchmark::State& state, const std::string& level) {
+  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  if (!levelExists(state, level)) return;
+  Setup s;
+  if (!prepare(s, level, w, h,
+               {.window = true, .overlays = true, .samples = static_cast<int>(state.range(2))})) {
+    state.SkipWithError(("no window: " + s.error).c_str());
+    return;
+  }
+  s.window->framebufferSize(w, h);
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  state.SetLabel(std::to_string(w) + " x " + std::to_string(h) + " pixels, " +
+                 std::to_string(samples) + " samples");
+  for (auto _ : state) {
+    s.window->pollEvents();
+    s.engine->frame(1.0f / 60.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.renderer->render(*s.engine, w, h);
+    s.window->swapBuffers();
+  }
+  report(state, s.renderer->stats());
+}
+
+void BM_Overlays(benchmark::State& state) {
+  const bool on = state.range(0) != 0;
+  const int w = 540, h = 960;
+  Setup s;
+  if (!prepare(s, "level1", w, h, {.overlays = on})) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  if (!on) hideZoneMarkings(*s.engine);
+  for (auto _ : state) {
+    s.engine->frame(1.0f / 60.0f);
+    s.target->bind();
+    s.renderer->render(*s.engine, w, h);
+    glFinish();
+  }
+  state.SetLabel(on ? "overlays on" : "overlays off");
+  report(state, s.renderer->stats());
 }
 
 }  // namespace
@@ -178,6 +274,22 @@ BENCHMARK_CAPTURE(BM_RenderFrame, fixture, std::string("fixture"))
 BENCHMARK_CAPTURE(BM_RenderFrame, level1, std::string("level1"))
     ->Args({540, 960})
     ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_WindowFrame, level1, std::string("level1"))
+    ->Args({54, 96, 4})
+    ->Args({54, 96, 0})
+    ->Args({540, 960, 4})
+    ->Args({540, 960, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Overlays)
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

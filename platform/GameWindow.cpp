@@ -31,7 +31,7 @@ GLFWwindow* createWindow(const WindowDef& def, bool eglContext) {
   glfwWindowHint(GLFW_VISIBLE, def.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
   glfwWindowHint(GLFW_STENCIL_BITS, 8);  // blob shadows need it
-  glfwWindowHint(GLFW_SAMPLES, 4);
+  glfwWindowHint(GLFW_SAMPLES, def.samples);
   GLFWmonitor* monitor = nullptr;
   int width = def.width, height = def.height;
   if (def.fullscreen) {
@@ -73,7 +73,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   gw->input_ = std::make_unique<GlfwInputSource>(w);
   glfwSetWindowUserPointer(w, gw.get());
   glfwMakeContextCurrent(w);
-  glfwSwapInterval(1);
+  glfwSwapInterval(def.vsync ? 1 : 0);
   glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
     owner(win)->input().mouseButton(button, action);
   });

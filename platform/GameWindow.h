@@ -18,6 +18,8 @@ struct WindowDef {
   int height = 960;
   bool fullscreen = false;  // the primary monitor at its current video mode
   bool visible = true;
+  bool vsync = true;  // swaps wait for the display's refresh where the driver can
+  int samples = 4;    // multisampling of the window's buffers (0: none)
   std::string title = "Otlak";
 };
 

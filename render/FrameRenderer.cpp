@@ -26,7 +26,7 @@ void FrameRenderer::draw(const RenderScene& scene, int width, int height) {
   const float scale = scene.screenWidth > 0
                           ? static_cast<float>(width) / static_cast<float>(scene.screenWidth)
                           : 1.0f;
-  stats_.hudDrawCalls = hud_->draw(scene.hud, scale, width, height);
+  stats_.hud = hud_->draw(scene.hud, scale, width, height);
 }
 
 bool FrameRenderer::bindOffscreen(int width, int height, std::string& error) {

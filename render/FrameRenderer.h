@@ -21,8 +21,10 @@ namespace otlak::render {
 
 struct FrameStats {
   SceneStats scene;
-  int hudDrawCalls = 0;
-  int drawCalls() const { return scene.drawCalls + hudDrawCalls; }
+  GlCounts hud;
+  int drawCalls() const { return scene.gl.drawCalls + hud.drawCalls; }
+  int stateChanges() const { return scene.gl.stateChanges + hud.stateChanges; }
+  long long uploadedBytes() const { return scene.gl.uploadedBytes + hud.uploadedBytes; }
 };
 
 class FrameRenderer {

@@ -194,8 +194,8 @@ ImFont* HudRenderer::fontFor(float pixels) const {
   return fonts_.back();
 }
 
-int HudRenderer::draw(const std::vector<HudItem>& items, float scale, int width, int height) {
-  if (width <= 0 || height <= 0) return 0;
+GlCounts HudRenderer::draw(const std::vector<HudItem>& items, float scale, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
@@ -237,9 +237,9 @@ int HudRenderer::draw(const std::vector<HudItem>& items, float scale, int width,
     }
   }
   ImGui::Render();
-  const int calls = gles_->render(*ImGui::GetDrawData(), width, height);
+  const GlCounts counts = gles_->render(*ImGui::GetDrawData(), width, height);
   ImGui::SetCurrentContext(previous);
-  return calls;
+  return counts;
 }
 
 }  // namespace otlak::render

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/Gl.h"
 #include "render/RenderScene.h"
 
 struct ImGuiContext;
@@ -28,8 +29,8 @@ class HudRenderer {
   HudRenderer& operator=(const HudRenderer&) = delete;
 
   // Draws the items, laid out in layout pixels, scaled by `scale` into a target of width x height
-  // pixels (top-left origin). Returns the draw calls made.
-  int draw(const std::vector<HudItem>& items, float scale, int width, int height);
+  // pixels (top-left origin). Returns what it asked of GL.
+  GlCounts draw(const std::vector<HudItem>& items, float scale, int width, int height);
 
  private:
   HudRenderer() = default;

@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace otlak::render {
 
@@ -95,8 +97,9 @@ ImGuiGles3::~ImGuiGles3() {
   glDeleteVertexArrays(1, &vertexArray_);
 }
 
-int ImGuiGles3::render(const ImDrawData& data, int width, int height) {
-  if (width <= 0 || height <= 0 || data.CmdListsCount == 0) return 0;
+GlCounts ImGuiGles3::render(const ImDrawData& data, int width, int height) {
+  GlCounts counts;
+  if (width <= 0 || height <= 0 || data.CmdListsCount == 0) return counts;
   glViewport(0, 0, width, height);
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
@@ -120,42 +123,56 @@ int ImGuiGles3::render(const ImDrawData& data, int width, int height) {
   glBindVertexArray(vertexArray_);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  counts.stateChanges += 15;
 
-  int calls = 0;
+  // The same clip rectangle and texture for most commands: set only what changes.
+  GLint scissor[4] = {-1, -1, -1, -1};
+  auto texture = static_cast<GLuint>(-1);
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList* list = data.CmdLists[n];
-    glBufferData(
-        GL_ARRAY_BUFFER,
-        static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
-        list->VtxBuffer.Data, GL_STREAM_DRAW);
-    glBufferData(
-        GL_ELEMENT_ARRAY_BUFFER,
-        static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
-        list->IdxBuffer.Data, GL_STREAM_DRAW);
+    const auto vertexBytes =
+        static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert));
+    const auto indexBytes =
+        static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx));
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, list->VtxBuffer.Data, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, list->IdxBuffer.Data, GL_STREAM_DRAW);
+    counts.uploadedBytes += vertexBytes + indexBytes;
     std::size_t pointedAt = static_cast<std::size_t>(-1);
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
       if (cmd.UserCallback) continue;  // none are used
       if (cmd.VtxOffset != pointedAt) {
         pointedAt = cmd.VtxOffset;
         pointAttributes(pointedAt);
+        counts.stateChanges += 3;
       }
       const float x0 = (cmd.ClipRect.x - off.x) * scale.x, y0 = (cmd.ClipRect.y - off.y) * scale.y;
       const float x1 = (cmd.ClipRect.z - off.x) * scale.x, y1 = (cmd.ClipRect.w - off.y) * scale.y;
       if (x1 <= x0 || y1 <= y0) continue;
-      glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(height) - y1),
-                static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
-      glBindTexture(GL_TEXTURE_2D,
-                    static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+      const GLint clip[4] = {static_cast<GLint>(x0),
+                             static_cast<GLint>(static_cast<float>(height) - y1),
+                             static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0)};
+      if (!std::equal(clip, clip + 4, scissor)) {
+        std::copy(clip, clip + 4, scissor);
+        glScissor(clip[0], clip[1], clip[2], clip[3]);
+        ++counts.stateChanges;
+      }
+      const auto tex = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID()));
+      if (tex != texture) {
+        texture = tex;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        ++counts.stateChanges;
+      }
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                      sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
-      ++calls;
+      ++counts.drawCalls;
     }
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
-  return calls;
+  counts.stateChanges += 3;
+  return counts;
 }
 
 }  // namespace otlak::render

@@ -21,8 +21,8 @@ class ImGuiGles3 {
   ImGuiGles3(const ImGuiGles3&) = delete;
   ImGuiGles3& operator=(const ImGuiGles3&) = delete;
 
-  // Draws into the bound framebuffer of width x height pixels; returns the draw calls made.
-  int render(const ImDrawData& data, int width, int height);
+  // Draws into the bound framebuffer of width x height pixels; returns what it asked of GL.
+  GlCounts render(const ImDrawData& data, int width, int height);
 
  private:
   ImGuiGles3() = default;

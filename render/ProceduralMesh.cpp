@@ -156,4 +156,58 @@ MeshData buildMesh(MeshKind kind) {
   return m;
 }
 
+IndexedMesh shareCorners(const MeshData& flat) {
+  IndexedMesh out;
+  // Per position, the vertices there; `claimed` ones carry some triangle's normal already.
+  struct Slot {
+    std::uint16_t index;
+    bool claimed;
+  };
+  auto less = [](const Vec3& a, const Vec3& b) {
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+  };
+  std::map<Vec3, std::vector<Slot>, decltype(less)> at(less);
+  auto add = [&](Vec3 p, Vec3 n, bool claimed) {
+    out.vertices.push_back({p, n});
+    const auto i = static_cast<std::uint16_t>(out.vertices.size() - 1);
+    at[p].push_back({i, claimed});
+    return i;
+  };
+  for (std::size_t t = 0; t + 2 < flat.vertices.size(); t += 3) {
+    const MeshVertex* v = &flat.vertices[t];
+    const Vec3 n = v[0].normal;
+    // Which corner goes last (rotations keep the winding), and which vertex it uses there: one
+    // that already has this normal, else one not yet claimed, else a new one.
+    int best = -1, bestRank = 3;
+    std::uint16_t bestIndex = 0;
+    for (int r = 0; r < 3; ++r) {
+      auto it = at.find(v[r].position);
+      if (it == at.end()) continue;
+      for (const Slot& s : it->second) {
+        const int rank = s.claimed ? (out.vertices[s.index].normal == n ? 0 : 3) : 1;
+        if (rank < bestRank) {
+          best = r;
+          bestRank = rank;
+          bestIndex = s.index;
+        }
+      }
+    }
+    if (best < 0) {
+      best = 2;
+      bestIndex = add(v[2].position, n, true);
+    } else if (bestRank == 1) {
+      out.vertices[bestIndex].normal = n;
+      for (Slot& s : at[v[best].position])
+        if (s.index == bestIndex) s.claimed = true;
+    }
+    for (int k = 1; k <= 2; ++k) {  // the two corners before it, in winding order
+      const Vec3 p = v[(best + k) % 3].position;
+      auto it = at.find(p);
+      out.indices.push_back(it != at.end() ? it->second.front().index : add(p, n, false));
+    }
+    out.indices.push_back(bestIndex);
+  }
+  return out;
+}
+
 }  // namespace otlak::render

@@ -6,6 +6,7 @@
 // unit square at y = 0 facing +y. The object's scale (and the MeshRenderer's blend-shape scale and
 // offset) size and place it.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -25,5 +26,15 @@ struct MeshData {
 };
 
 MeshData buildMesh(MeshKind kind);
+
+// The same triangles with shared corners: each triangle's normal is carried by its last corner
+// (the provoking vertex of a `flat` shader input), so a corner is shaded once for all the faces
+// that meet there instead of once per face. Corners keep their order within each triangle.
+struct IndexedMesh {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint16_t> indices;  // three a triangle
+};
+
+IndexedMesh shareCorners(const MeshData& flat);
 
 }  // namespace otlak::render

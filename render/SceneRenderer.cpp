@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/Frustum.h"
+
 namespace otlak::render {
 
 namespace {
 
+// Flat shading: a face has one normal (carried by its last corner), so its light is the same over
+// the whole face and is worked out once per corner here, for both sides, not once per pixel.
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -16,34 +20,34 @@ layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec4 vColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+flat out vec4 vFront;  // the lit colour of the face's outer side
+flat out vec4 vBack;   // and of its inner side, seen on double-sided meshes
+vec3 lit(vec3 n) {
+  float diffuse = max(dot(n, uToLight), 0.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  return iColor.rgb * (ambient + uLightColor * diffuse);
+}
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   // Normal matrix of rotation * scale without an inverse: divide by the squared axis scales.
   vec3 s2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-  vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
-  vColor = iColor;
+  vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
+  vFront = vec4(lit(n), iColor.a);
+  vBack = vec4(lit(-n), iColor.a);
   gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
 }
 )";
 
 const char* kMeshFragment = R"(#version 300 es
 precision mediump float;
-in vec3 vNormal;
-in vec4 vColor;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
+flat in vec4 vFront;
+flat in vec4 vBack;
 out vec4 oColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float diffuse = max(dot(n, uToLight), 0.0);
-  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  oColor = vec4(vColor.rgb * (ambient + uLightColor * diffuse), vColor.a);
-}
+void main() { oColor = gl_FrontFacing ? vFront : vBack; }
 )";
 
 const char* kShadowVertex = R"(#version 300 es
@@ -82,6 +86,24 @@ int batchKey(const MeshInstance& m, bool mirrored) {
 }
 
 bool mirrored(const Mat4& m) { return glm::determinant(Mat4(m)) < 0.0f; }
+
+void appendInstance(std::vector<float>& out, const MeshInstance& m) {
+  const float* f = &m.model[0][0];
+  out.insert(out.end(), f, f + 16);
+  out.insert(out.end(), {m.color.x, m.color.y, m.color.z, m.color.w});
+}
+
+// Instance attributes 2..6 (four matrix columns, then the colour) from `base` bytes into the bound
+// array buffer, advancing once per instance.
+void pointInstanceAttributes(std::size_t base) {
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  for (GLuint a = 0; a < 5; ++a) {
+    glEnableVertexAttribArray(2 + a);
+    glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+    glVertexAttribDivisor(2 + a, 1);
+  }
+}
 
 }  // namespace
 
@@ -131,6 +153,10 @@ std::unique_ptr<SceneRenderer> SceneRenderer::create(std::string& error) {
 }
 
 SceneRenderer::~SceneRenderer() {
+  for (OpaqueBatch& b : opaque_) {
+    glDeleteVertexArrays(1, &b.vertexArray);
+    glDeleteBuffers(1, &b.instanceBuffer);
+  }
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteBuffers(1, &shadowQuad_);
   glDeleteBuffers(1, &shadowInstances_);
@@ -139,6 +165,7 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
   stats_ = {};
+  GlCounts& gl = stats_.gl;
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -147,63 +174,67 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
   glClearColor(scene.clearColor.x, scene.clearColor.y, scene.clearColor.z, scene.clearColor.w);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  gl.stateChanges += 7;
   if (width <= 0 || height <= 0) return;
 
   const Mat4 viewProjection = scene.camera.projection * scene.camera.view;
-
-  // Split opaque from see-through; opaque sorted by mesh so each kind is one instanced draw,
-  // see-through back to front so blending composes.
-  std::vector<int> opaque, blended;
-  opaque.reserve(scene.meshes.size());
+  // What lies wholly outside the view is left out before any vertex of it is sent. Opaque
+  // instances go to their batch (mesh kind, mirrored or not) in scene order; see-through ones are
+  // drawn back to front so blending composes.
+  const Frustum frustum(viewProjection);
+  for (OpaqueBatch& b : opaque_) b.data.clear();
+  blended_.clear();
   for (int i = 0; i < static_cast<int>(scene.meshes.size()); ++i) {
     const MeshInstance& m = scene.meshes[i];
     if (m.color.w <= 0.0f) continue;
-    (m.color.w < 0.999f ? blended : opaque).push_back(i);
-  }
-  std::vector<int> keys(scene.meshes.size());
-  std::vector<char> flips(scene.meshes.size());
-  for (int i : opaque) {
-    flips[i] = mirrored(scene.meshes[i].model);
-    keys[i] = batchKey(scene.meshes[i], flips[i]);
-  }
-  std::stable_sort(opaque.begin(), opaque.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-  std::vector<float> depth(scene.meshes.size());
-  for (int i : blended) {
-    flips[i] = mirrored(scene.meshes[i].model);
-    // GL eye space looks down -z: the farthest has the most negative z and goes first.
-    depth[i] = (scene.camera.view * scene.meshes[i].model[3]).z;
-  }
-  std::stable_sort(blended.begin(), blended.end(),
-                   [&](int a, int b) { return depth[a] < depth[b]; });
-
-  // One instance buffer for the frame: opaque first, then see-through.
-  instanceData_.clear();
-  instanceData_.reserve((opaque.size() + blended.size()) * kInstanceFloats);
-  auto pack = [&](const std::vector<int>& order, std::vector<Batch>& out) {
-    for (int i : order) {
-      const MeshInstance& m = scene.meshes[i];
-      const int index = static_cast<int>(instanceData_.size() / kInstanceFloats);
-      const float* f = &m.model[0][0];
-      instanceData_.insert(instanceData_.end(), f, f + 16);
-      instanceData_.insert(instanceData_.end(), {m.color.x, m.color.y, m.color.z, m.color.w});
-      const MeshLibrary::GpuMesh* mesh = &meshes_.get(m.kind);
-      if (!out.empty() && out.back().mesh == mesh &&
-          out.back().mirrored == static_cast<bool>(flips[i])) {
-        ++out.back().count;
-      } else {
-        out.push_back(
-            Batch{mesh, index, 1, static_cast<bool>(flips[i]), m.kind == MeshKind::Plane});
-      }
+    if (!frustum.mayContainUnitBox(m.model)) {
+      ++stats_.culled;
+      continue;
     }
-  };
-  std::vector<Batch> opaqueBatches, blendedBatches;
-  pack(opaque, opaqueBatches);
-  pack(blended, blendedBatches);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
-               nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
-                  instanceData_.data());
+    ++stats_.instances;
+    if (m.color.w < 0.999f) {
+      // GL eye space looks down -z: the farthest has the most negative z and goes first.
+      blended_.push_back({(scene.camera.view * m.model[3]).z, i});
+      continue;
+    }
+    appendInstance(opaque_[batchKey(m, mirrored(m.model))].data, m);
+  }
+  std::stable_sort(blended_.begin(), blended_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  // Send only the batches that changed since they were last sent.
+  for (std::size_t k = 0; k < opaque_.size(); ++k) {
+    OpaqueBatch& b = opaque_[k];
+    if (b.data.empty() || b.data == b.sent) continue;
+    if (!b.vertexArray) makeBatch(b, static_cast<MeshKind>(k / 2));
+    glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+    const auto bytes = static_cast<GLsizeiptr>(b.data.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, b.data.data(), GL_STREAM_DRAW);
+    ++gl.stateChanges;
+    gl.uploadedBytes += bytes;
+    b.sent = b.data;
+  }
+  std::vector<Batch> blendedBatches;
+  instanceData_.clear();
+  for (const auto& [depth, i] : blended_) {
+    const MeshInstance& m = scene.meshes[i];
+    const int index = static_cast<int>(instanceData_.size() / kInstanceFloats);
+    appendInstance(instanceData_, m);
+    const MeshLibrary::GpuMesh* mesh = &meshes_.get(m.kind);
+    const bool flip = mirrored(m.model);
+    if (!blendedBatches.empty() && blendedBatches.back().mesh == mesh &&
+        blendedBatches.back().mirrored == flip)
+      ++blendedBatches.back().count;
+    else
+      blendedBatches.push_back(Batch{mesh, index, 1, flip, m.kind == MeshKind::Plane});
+  }
+  if (!instanceData_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const auto bytes = static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, instanceData_.data(), GL_STREAM_DRAW);
+    ++gl.stateChanges;
+    gl.uploadedBytes += bytes;
+  }
 
   meshProgram_.use();
   glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, &viewProjection[0][0]);
@@ -216,59 +247,93 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
+  glCullFace(GL_BACK);
   // Opaque geometry marks the stencil's top bit: blob shadows land only where something was drawn,
   // never on the sky of a level without ground.
   glEnable(GL_STENCIL_TEST);
   glStencilMask(kDrawnBit);
   glStencilFunc(GL_ALWAYS, kDrawnBit, kDrawnBit);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  drawBatches(opaqueBatches);
+  gl.stateChanges += 14;
+  faces_ = {};
+  for (std::size_t k = 0; k < opaque_.size(); ++k) {
+    const OpaqueBatch& b = opaque_[k];
+    if (b.data.empty()) continue;
+    const auto kind = static_cast<MeshKind>(k / 2);
+    glBindVertexArray(b.vertexArray);
+    ++gl.stateChanges;
+    setFaces(kind == MeshKind::Plane, k % 2 == 1);
+    glDrawElementsInstanced(GL_TRIANGLES, meshes_.get(kind).indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(b.data.size() / kInstanceFloats));
+    ++gl.drawCalls;
+  }
   glDisable(GL_STENCIL_TEST);
+  ++gl.stateChanges;
 
-  drawShadows(scene, viewProjection);
+  drawShadows(scene, viewProjection, frustum);
 
   if (!blendedBatches.empty()) {
     meshProgram_.use();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    gl.stateChanges += 4;
+    faces_ = {};
     drawBatches(blendedBatches);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    gl.stateChanges += 2;
   }
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
-  stats_.instances = static_cast<int>(opaque.size() + blended.size());
+  gl.stateChanges += 3;
 }
 
-void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
-  const GLsizei stride = kInstanceFloats * sizeof(float);
-  for (const Batch& b : batches) {
-    glBindVertexArray(b.mesh->vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const std::size_t base = static_cast<std::size_t>(b.first) * stride;
-    for (GLuint a = 0; a < 5; ++a) {  // four matrix columns, then the colour
-      glEnableVertexAttribArray(2 + a);
-      glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
-      glVertexAttribDivisor(2 + a, 1);
-    }
-    if (b.doubleSided) {
-      glDisable(GL_CULL_FACE);
-    } else {
+void SceneRenderer::makeBatch(OpaqueBatch& b, MeshKind kind) {
+  const MeshLibrary::GpuMesh& mesh = meshes_.get(kind);
+  glGenVertexArrays(1, &b.vertexArray);
+  glGenBuffers(1, &b.instanceBuffer);
+  glBindVertexArray(b.vertexArray);
+  MeshLibrary::bindMesh(mesh);
+  glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+  pointInstanceAttributes(0);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::setFaces(bool doubleSided, bool mirrored) {
+  // The world is left-handed, so outward faces wind clockwise on screen; a mirrored transform
+  // turns that round.
+  const int cull = doubleSided ? 0 : 1, front = mirrored ? 1 : 0;
+  if (cull != faces_.cull) {
+    faces_.cull = cull;
+    if (cull)
       glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-    }
-    // The world is left-handed, so outward faces wind clockwise on screen; a mirrored transform
-    // turns that round.
-    glFrontFace(b.mirrored ? GL_CCW : GL_CW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertexCount, b.count);
-    ++stats_.drawCalls;
+    else
+      glDisable(GL_CULL_FACE);
+    ++stats_.gl.stateChanges;
+  }
+  if (front != faces_.front) {
+    faces_.front = front;
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+    ++stats_.gl.stateChanges;
   }
 }
 
-void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjection) {
+void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
+  for (const Batch& b : batches) {
+    glBindVertexArray(b.mesh->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    pointInstanceAttributes(static_cast<std::size_t>(b.first) * kInstanceFloats * sizeof(float));
+    stats_.gl.stateChanges += 2 + 15;
+    setFaces(b.doubleSided, b.mirrored);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr, b.count);
+    ++stats_.gl.drawCalls;
+  }
+}
+
+void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjection,
+                                const Frustum& frustum) {
   if (scene.shadows.empty()) return;
   // Strongest first: the stencil lets one blob darken each pixel (the count below the drawn bit
   // goes from 0 to 1), so overlaps never stack.
@@ -280,12 +345,21 @@ void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjec
   shadowData_.clear();
   for (int i : shadowOrder_) {
     const ShadowBlob& b = scene.shadows[i];
-    shadowData_.insert(shadowData_.end(), {b.center.x, b.center.y + kShadowLift, b.center.z,
-                                           b.radius.x, b.radius.y, b.strength});
+    const Vec3 center(b.center.x, b.center.y + kShadowLift, b.center.z);
+    if (!frustum.mayContainGroundEllipse(center, b.radius)) continue;
+    shadowData_.insert(shadowData_.end(),
+                       {center.x, center.y, center.z, b.radius.x, b.radius.y, b.strength});
   }
-  glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowData_.size() * sizeof(float)),
-               shadowData_.data(), GL_STREAM_DRAW);
+  if (shadowData_.empty()) return;
+  GlCounts& gl = stats_.gl;
+  if (shadowData_ != shadowSent_) {
+    glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
+    const auto bytes = static_cast<GLsizeiptr>(shadowData_.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, shadowData_.data(), GL_STREAM_DRAW);
+    ++gl.stateChanges;
+    gl.uploadedBytes += bytes;
+    shadowSent_ = shadowData_;
+  }
   shadowProgram_.use();
   glUniformMatrix4fv(uShadowViewProjection_, 1, GL_FALSE, &viewProjection[0][0]);
   glBindVertexArray(shadowArray_);
@@ -299,14 +373,15 @@ void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjec
   glStencilMask(0xff & ~kDrawnBit);
   glStencilFunc(GL_EQUAL, kDrawnBit, 0xff);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(scene.shadows.size()));
-  ++stats_.drawCalls;
-  stats_.shadows = static_cast<int>(scene.shadows.size());
+  stats_.shadows = static_cast<int>(shadowData_.size() / 6);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, stats_.shadows);
+  ++gl.drawCalls;
   glDisable(GL_STENCIL_TEST);
   glStencilMask(0xff);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  gl.stateChanges += 14 + 5;
 }
 
 }  // namespace otlak::render

@@ -4,6 +4,7 @@
 // Draws into the framebuffer bound when draw() is called. Needs the GL context current for its
 // whole life.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@
 
 namespace otlak::render {
 
+class Frustum;
+
 struct SceneStats {
-  int drawCalls = 0;  // instanced draws of meshes and the shadow draw
+  GlCounts gl;        // draws: instanced draws of meshes and the shadow draw
   int instances = 0;  // mesh instances drawn
+  int culled = 0;     // mesh instances left out, wholly outside the view
   int shadows = 0;    // blob shadows drawn
 };
 
@@ -33,9 +37,21 @@ class SceneRenderer {
 
  private:
   SceneRenderer() = default;
-  struct Batch;
+  struct Batch;  // a run of see-through instances of one mesh in the shared instance buffer
+  // One per mesh kind and handedness: its instances and a vertex array reading the mesh and
+  // them, so an opaque batch is one bind and one draw. What was sent last is kept so an
+  // unchanged batch (a farm standing still) is not sent again.
+  struct OpaqueBatch {
+    GLuint vertexArray = 0, instanceBuffer = 0;
+    std::vector<float> data, sent;
+  };
+  struct Faces {
+    int cull = -1, front = -1;  // unknown at first
+  };
+  void makeBatch(OpaqueBatch& b, MeshKind kind);
+  void setFaces(bool doubleSided, bool mirrored);  // culling and winding, set when they change
   void drawBatches(const std::vector<Batch>& batches);
-  void drawShadows(const RenderScene& scene, const Mat4& viewProjection);
+  void drawShadows(const RenderScene& scene, const Mat4& viewProjection, const Frustum& frustum);
 
   ShaderProgram meshProgram_;
   ShaderProgram shadowProgram_;
@@ -47,8 +63,11 @@ class SceneRenderer {
   GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uSkyAmbient_ = -1,
         uGroundAmbient_ = -1;
   GLint uShadowViewProjection_ = -1;
-  std::vector<float> instanceData_;  // reused each frame
-  std::vector<float> shadowData_;
+  std::array<OpaqueBatch, kMeshKindCount * 2> opaque_;
+  std::vector<std::pair<float, int>> blended_;  // eye depth, mesh index
+  Faces faces_;
+  std::vector<float> instanceData_;  // the see-through instances, reused each frame
+  std::vector<float> shadowData_, shadowSent_;
   std::vector<int> shadowOrder_;
   SceneStats stats_;
 };

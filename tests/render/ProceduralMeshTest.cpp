@@ -2,7 +2,8 @@
 // it fills the unit cube, that every face is flat-shaded with a unit normal wound counter-clockwise
 // about it and pointing out, and that the solids are closed (every edge shared by exactly two faces
 // running it in opposite directions), which makes their signed volume their real volume. The plane
-// is one open face: only its four sides have no other face.
+// is one open face: only its four sides have no other face. The indexed copy the GPU gets draws the
+// same faces.
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,36 @@ TEST_P(ProceduralMeshKind, EdgesPairUpOutsideAnOpenRimAndEncloseTheExpectedVolum
   EXPECT_EQ(unpaired, c.rimEdges) << "edges with no face on their other side";
   EXPECT_GE(volume, c.minVolume - 1e-4f);
   EXPECT_LE(volume, c.maxVolume + 1e-4f);
+}
+
+// The indexed mesh the GPU gets gives back each flat triangle, corners in the same order up to a
+// rotation (so the winding holds), with the face's normal on its last corner (the one a flat
+// shader input takes), from fewer vertices.
+TEST_P(ProceduralMeshKind, SharedCornersDrawTheSameFacesFromFewerVertices) {
+  const MeshData flat = buildMesh(GetParam().kind);
+  const IndexedMesh shared = shareCorners(flat);
+  ASSERT_EQ(shared.indices.size(), flat.vertices.size());
+  EXPECT_LT(shared.vertices.size(), flat.vertices.size());
+  for (std::size_t t = 0; t < flat.vertices.size(); t += 3) {
+    const Vec3 a = flat.vertices[t].position, b = flat.vertices[t + 1].position,
+               c = flat.vertices[t + 2].position;
+    const Vec3 p0 = shared.vertices[shared.indices[t]].position,
+               p1 = shared.vertices[shared.indices[t + 1]].position;
+    const MeshVertex& last = shared.vertices[shared.indices[t + 2]];
+    const bool sameCycle = (p0 == a && p1 == b && last.position == c) ||
+                           (p0 == b && p1 == c && last.position == a) ||
+                           (p0 == c && p1 == a && last.position == b);
+    ASSERT_TRUE(sameCycle) << "triangle " << t / 3;
+    ASSERT_EQ(last.normal, flat.vertices[t].normal) << "triangle " << t / 3;
+  }
+}
+
+TEST(ProceduralMesh, ABoxIsDrawnFromAThirdOfItsFlatVertices) {
+  // 36 flat corners; the two triangles of a side share a normal and so may share a last corner:
+  // at least the 8 corners, and at most one vertex per triangle.
+  const IndexedMesh box = shareCorners(buildMesh(MeshKind::Box));
+  EXPECT_GE(box.vertices.size(), 8u);
+  EXPECT_LE(box.vertices.size(), 12u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProceduralMeshKind, ::testing::ValuesIn(kMeshes), test::ByName{});

@@ -1,0 +1,27 @@
+#pragma once
+// The camera's view volume as six planes, to leave out of a frame what cannot reach a pixel.
+// Every procedural mesh fills the unit cube, so an instance is tested as that cube under its model
+// matrix: a box (parallelepiped) wholly on the outer side of one plane is not drawn. The test is
+// conservative: a box near a corner of the volume may pass although nothing of it shows.
+
+#include <array>
+
+#include "engine/core/Math.h"
+
+namespace otlak::render {
+
+class Frustum {
+ public:
+  // From world to clip space (projection * view), with GL's clip volume -w <= x, y, z <= w.
+  explicit Frustum(const Mat4& viewProjection);
+
+  // Whether anything of the unit cube centred on the origin, under `model`, may be inside.
+  bool mayContainUnitBox(const Mat4& model) const;
+  // Whether anything of the flat ellipse at `center` with radii along world x and z may be inside.
+  bool mayContainGroundEllipse(Vec3 center, Vec2 radius) const;
+
+ private:
+  std::array<Vec4, 6> planes_;  // inside where dot(plane.xyz, p) + plane.w >= 0
+};
+
+}  // namespace otlak::render
