@@ -234,6 +234,15 @@ const GameObject* Canvas::panel() const {
   return nullptr;
 }
 
+bool Canvas::showsPart(const GameObject& object) const {
+  const GameObject* p = panel();
+  if (!p) return true;
+  bool inPanel = false;
+  for (const Transform* t = &object.transform(); t && !inPanel; t = t->parent())
+    inPanel = &t->gameObject() == p;
+  return inPanel == (layout(engine().input().screen()) == Layout::None);
+}
+
 std::vector<Widget*> Canvas::widgetsInDrawOrder() const {
   std::vector<Widget*> out;
   if (!isActiveAndEnabled()) return out;

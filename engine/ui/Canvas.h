@@ -68,6 +68,9 @@ class Canvas : public Component {
   // ---- drawing order ----
   static std::vector<Canvas*> canvasesInDrawOrder(Scene& scene);  // active canvases, back to front
   std::vector<Widget*> widgetsInDrawOrder() const;  // visible widgets of this canvas, back to front
+  // Whether this canvas draws `object` (at or below it) on the current screen as far as the fit
+  // goes: the panel's part only when no layout fits, the rest only when one does.
+  bool showsPart(const GameObject& object) const;
 
   // ---- hit test ----
   // The topmost active, enabled Button whose rectangle holds the point (screen pixels, origin

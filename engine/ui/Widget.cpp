@@ -14,6 +14,9 @@ Rect Widget::screenRect(const Screen& screen) const {
 
 Rect Widget::screenRect() const { return screenRect(engine().input().screen()); }
 
-bool Widget::isVisible() const { return isActiveAndEnabled() && canvas() != nullptr; }
+bool Widget::isVisible() const {
+  const Canvas* c = canvas();
+  return isActiveAndEnabled() && c && c->showsPart(gameObject());
+}
 
 }  // namespace otlak

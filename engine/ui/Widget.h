@@ -18,7 +18,7 @@ class Widget : public Component {
   // (0 × 0 at 0, 0) outside a canvas.
   Rect screenRect(const Screen& screen) const;
   Rect screenRect() const;  // for the engine's current screen
-  bool isVisible() const;   // active, enabled and on a canvas: the renderer draws it
+  bool isVisible() const;   // active, enabled, on a canvas and not hidden by its fit: drawn
 };
 
 }  // namespace otlak

@@ -127,12 +127,16 @@ TEST_P(FarmHudFit, TheWindowGetsTheLayoutThatFitsOrTheTurnYourPhonePanel) {
     for (const Widget* w : shown)
       EXPECT_EQ(w->gameObject().path().rfind("/HUD/turnPhone", 0), std::string::npos)
           << w->gameObject().path();
+    EXPECT_TRUE(fx.component<Button>("/HUD/topBar/tasksButton").isVisible());
+    EXPECT_FALSE(fx.component<Text>("/HUD/turnPhone/title").isVisible());
     return;
   }
   // Neither fits: the panel alone fills the window, its text readable, nothing of the HUD drawn.
   ASSERT_FALSE(shown.empty());
   for (const Widget* w : shown)
     EXPECT_EQ(w->gameObject().path().rfind("/HUD/turnPhone", 0), 0u) << w->gameObject().path();
+  EXPECT_FALSE(fx.component<Button>("/HUD/topBar/tasksButton").isVisible());
+  EXPECT_TRUE(fx.component<Text>("/HUD/turnPhone/title").isVisible());
   const Rect whole = shown.front()->screenRect(screen);
   EXPECT_NEAR(whole.x, 0.0f, 0.5f);
   EXPECT_NEAR(whole.y, 0.0f, 0.5f);
