@@ -352,11 +352,8 @@ TEST_F(RenderTest, CaptureMistakesAndAMissingGlAreReportedPlainly) {
 TEST_F(RenderTest, WindowPlaysUnderAVirtualDisplayAndClosesCleanly) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "xvfb-run is not installed";
-  // Mesa's X11 driver keeps a few hundred bytes it never frees, in a module already unloaded when a
-  // sanitizer build looks for leaks; memory errors are still caught.
-  const Result r = shell(
-      env + " LSAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " OTLAK_BINARY
-            " play --level farm --frames 90 --size 540x960");
+  const Result r = shell(env + " xvfb-run -a -s '-screen 0 1280x1024x24' " OTLAK_BINARY
+                               " play --level farm --frames 90 --size 540x960");
   if (r.code == 1 && r.output.find("cannot") != std::string::npos &&
       r.output.find("OpenGL ES") != std::string::npos)
     GTEST_SKIP() << "no OpenGL ES 3.0 under the virtual display:\n" << r.output;
