@@ -11,7 +11,6 @@ otlak_layer(otlak_render render LIBRARY)
 target_compile_options(otlak_render PRIVATE ${OTLAK_WARNINGS})
 target_include_directories(otlak_render SYSTEM PUBLIC "${OTLAK_WEB_DEPS_DIR}/include/stb")
 target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_IMGUI)
-target_compile_definitions(otlak_render PUBLIC OTLAK_HAS_RENDER=1)
 
 file(GLOB OTLAK_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
 list(APPEND OTLAK_PLATFORM_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/platform/OpenAlAudio.cpp")  # WebAudio
@@ -21,6 +20,10 @@ target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})
 target_link_libraries(otlak_platform PUBLIC otlak_engine)
 
 file(GLOB OTLAK_WEB_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/web/*.cpp")
+# The autoplay bot for the page's ?autoplay=1.
+foreach(_f AutoplayBot BotInput FarmView)
+  list(APPEND OTLAK_WEB_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/app/autoplay/${_f}.cpp")
+endforeach()
 set(_otlak_web_prejs "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-web.js")
 set(_otlak_web_gl "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-gl.js")
 add_executable(otlak ${OTLAK_WEB_SOURCES})

@@ -22,6 +22,7 @@ class BotInput : public InputSource {
   bool held() const { return held_; }  // the finger is down after the wishes fed so far
   Vec2 position() const { return position_; }
   const Screen& screen() const { return screen_; }
+  void setScreen(Screen screen) { screen_ = screen; }  // a resized canvas or window
 
   void feed(Input& input, long long frame) override;
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/autoplay/AutoplayBot.h"
+#include "app/autoplay/BotInput.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
 #include "engine/sdk/Sdks.h"
@@ -16,13 +18,7 @@
 #include "platform/OpenAlAudio.h"
 #include "platform/web/WebSettingsStore.h"
 
-#if OTLAK_HAS_RENDER
 #include "render/FrameRenderer.h"
-#else
-namespace otlak::render {
-class FrameRenderer {};  // no renderer linked in: the page only clears the canvas
-}  // namespace otlak::render
-#endif
 
 namespace otlak::app {
 
@@ -102,7 +98,6 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
                                                   [] { otlakRequestSync(); });
   engine.setSettings(std::move(store));
 
-#if OTLAK_HAS_RENDER
   std::string warning;
   app->renderer_ = render::FrameRenderer::create(engine.assetsDir(), error, warning);
   if (!app->renderer_) {
@@ -111,7 +106,6 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   }
   if (!warning.empty()) engine.log().info("web: " + warning);
   mark("renderer");
-#endif
 
   // WebAudio through Emscripten's OpenAL: the browser keeps it suspended until the first touch,
   // which Emscripten's own listeners turn into a resume.
@@ -120,7 +114,13 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
   mark("audio");
 
   app->resizeCanvas();
-  engine.setInputSource(&app->input_);
+  if (def.autoplay) {
+    app->finger_ = std::make_unique<autoplay::BotInput>(
+        Screen{std::max(app->input_.width(), 1), std::max(app->input_.height(), 1)});
+    engine.setInputSource(app->finger_.get());
+  } else {
+    engine.setInputSource(&app->input_);
+  }
   try {
     engine.loadLevelNow(def.level);
   } catch (const std::exception& e) {
@@ -128,11 +128,15 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
     return nullptr;
   }
   mark("level");
+  if (app->finger_)
+    app->bot_ = std::make_unique<autoplay::AutoplayBot>(engine, *app->finger_,
+                                                        autoplay::BotDef{.seed = def.seed});
   return app;
 }
 
 WebApp::~WebApp() {
   if (engine_) engine_->setInputSource(nullptr);
+  bot_.reset();
   renderer_.reset();  // GL objects go while the context is still there
   engine_.reset();    // commits the settings
   if (context_ > 0)
@@ -165,17 +169,21 @@ void WebApp::frame(double nowMs) {
 
   const double start = emscripten_get_now();
   resizeCanvas();
-  engine_->frame(static_cast<float>(dt));
+  if (!bot_) {
+    engine_->frame(static_cast<float>(dt));
+  } else {
+    finger_->setScreen(Screen{std::max(input_.width(), 1), std::max(input_.height(), 1)});
+    const int steps = std::max(def_.autoplaySteps, 1);
+    for (int i = 0; i < steps; ++i) {
+      engine_->frame(def_.autoplaySteps > 0 ? 1.0f / 60.0f : static_cast<float>(dt));
+      bot_->think();
+    }
+  }
 
   emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, input_.width(), input_.height());
-#if OTLAK_HAS_RENDER
   renderer_->render(*engine_, input_.width(), input_.height());
-#else
-  glClearColor(0.55f, 0.78f, 0.95f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-#endif
   ++framesDrawn_;
   // Work per frame (engine + drawing calls, not the GPU), smoothed over about a second.
   const double ms = emscripten_get_now() - start;

@@ -19,6 +19,10 @@
 namespace otlak::render {
 class FrameRenderer;
 }
+namespace otlak::autoplay {
+class AutoplayBot;
+class BotInput;
+}  // namespace otlak::autoplay
 
 namespace otlak::app {
 
@@ -29,6 +33,10 @@ struct WebAppDef {
   bool storageAvailable = false;      // the folder was loaded from IndexedDB
   bool antialias = false;             // multisampled drawing buffer (the page's ?aa=1)
   std::uint64_t seed = 1;
+  // The page's ?autoplay=1: the autoplay bot's finger instead of the page's input. 0: one frame of
+  // the browser's time per animation frame; N: N frames of 1/60 s each (long sessions, faster).
+  bool autoplay = false;
+  int autoplaySteps = 0;
 };
 
 class WebApp {
@@ -65,6 +73,8 @@ class WebApp {
   WorkStats takeWorkStats();
   // Start-up steps ("webgl", "engine", "renderer", "level") with milliseconds since create() began.
   const std::vector<std::pair<std::string, double>>& startup() const { return startup_; }
+  // The autoplay bot, or null without ?autoplay=1.
+  const autoplay::AutoplayBot* bot() const { return bot_.get(); }
   const std::string& glDescription() const {
     return glDescription_;
   }  // "renderer / version" of the context
@@ -77,6 +87,8 @@ class WebApp {
   std::unique_ptr<Engine> engine_;
   platform::WebInputSource input_;
   std::unique_ptr<render::FrameRenderer> renderer_;
+  std::unique_ptr<autoplay::BotInput> finger_;
+  std::unique_ptr<autoplay::AutoplayBot> bot_;
   int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
   double lastMs_ = -1.0;
   bool visible_ = true;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/autoplay/AutoplayBot.h"
 #include "app/web/WebApp.h"
 #include "engine/level/LevelError.h"
 #include "game/GameModule.h"
@@ -30,6 +31,10 @@ void tick(void*) {
 // What the page's script decided before main: the first level, and whether IndexedDB loaded.
 EM_JS(int, otlakPageStorageOk, (), { return Module["otlakStorageOk"] ? 1 : 0; });
 EM_JS(int, otlakPageAntialias, (), { return Module["otlakAntialias"] ? 1 : 0; });
+// ?autoplay=1[&steps=N]: -1 without the bot, else the engine frames per animation frame (0: one,
+// at the browser's frame time).
+EM_JS(int, otlakPageAutoplay, (),
+      { return Module["otlakAutoplay"] ? (Module["otlakAutoplaySteps"] | 0) : -1; });
 EM_JS(char*, otlakPageLevel, (), {
   var level = Module["otlakLevel"] || "boot";
   var n = lengthBytesUTF8(level) + 1;
@@ -117,7 +122,8 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_dump() {
 }
 
 // {"frames": drawn, "frameMs": CPU per frame, "persistent": bool, "syncRequests": n, "level": name,
-// "gl": text}
+// "gl": text, "gameSeconds": game time, with ?autoplay=1 also "autoplay": {"activity": the bot's
+// job, "upgrades": n, "rewardPresses": n}}
 EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   if (!gApp) return "null";
   nlohmann::json j;
@@ -127,6 +133,11 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   j["syncRequests"] = gApp->syncRequests();
   j["level"] = gApp->engine().currentLevel();
   j["gl"] = gApp->glDescription();
+  j["gameSeconds"] = gApp->engine().time().time();
+  if (const auto* bot = gApp->bot())
+    j["autoplay"] = {{"activity", bot->activity()},
+                     {"upgrades", bot->upgradesBought()},
+                     {"rewardPresses", bot->rewardPresses()}};
   for (const auto& [step, ms] : gApp->startup()) j["startup"][step] = ms;
   gText = j.dump();
   return gText.c_str();
@@ -179,6 +190,10 @@ int main() {
   free(level);
   def.storageAvailable = otlakPageStorageOk() != 0;
   def.antialias = otlakPageAntialias() != 0;
+  if (const int steps = otlakPageAutoplay(); steps >= 0) {
+    def.autoplay = true;
+    def.autoplaySteps = steps;
+  }
   if (!otlak::Engine::validLevelName(def.level)) def.level = "boot";
   std::string error;
   gApp = WebApp::create(def, error);

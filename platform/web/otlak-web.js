@@ -29,6 +29,19 @@
   // Multisampling only when asked (?aa=1): at phone pixel densities edges are fine without it, and
   // software WebGL (headless Chromium's SwiftShader) loses a fifth of its frame rate to it.
   Module["otlakAntialias"] = params.get("aa") === "1";
+  // ?autoplay=1[&steps=N]: the autoplay bot plays instead of the page's input; with steps, each
+  // animation frame runs N game frames of 1/60 s (N from 1 to 240), for long sessions in less time.
+  Module["otlakAutoplay"] = params.get("autoplay") === "1";
+  Module["otlakAutoplaySteps"] = 0;
+  if (Module["otlakAutoplay"] && params.get("steps") !== null) {
+    var steps = params.get("steps");
+    if (/^[0-9]+$/.test(steps) && Number(steps) >= 1 && Number(steps) <= 240) {
+      Module["otlakAutoplaySteps"] = Number(steps);
+    } else {
+      console.error("otlak: ?steps= must be a whole number from 1 to 240, found \"" + steps +
+        "\"; the bot plays at the browser's frame time");
+    }
+  }
   Module["otlakStorageOk"] = false;
   Module["otlakStorageError"] = "";
   // ?bench=burst|idle[&frames=N]: the benchmark instead of the game; its RESULT line goes to the

@@ -158,6 +158,28 @@ describe("the game in a browser", { skip }, () => {
     assert.deepEqual(page.otlakErrors, []);
     await context.close();
   });
+
+  test("?autoplay=1 lets the bot play: steps of game time per frame, the farmer walks, the bag fills", async () => {
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, `${env.server.url}?autoplay=1&steps=8`);
+    const a = await status(page);
+    assert.equal(typeof a.autoplay.activity, "string", "the status names the bot's job");
+    await frames(page, 20);
+    const b = await status(page);
+    // Eight frames of 1/60 s each per animation frame (status reads both in one call).
+    const perFrame = (b.gameSeconds - a.gameSeconds) / (b.frames - a.frames);
+    assert.ok(Math.abs(perFrame - 8 / 60) < 1e-3, `game seconds per drawn frame: ${perFrame}`);
+    const start = objectAt(await dump(page), "/farmer").position;
+    // The bot plays through the finger alone: the farmer walks off and the bag gets grass or fish.
+    await page.waitForFunction((from) => {
+      const d = window.otlakDump();
+      const f = d.objects.find((o) => o.path === "/farmer");
+      const walked = Math.hypot(f.position[0] - from[0], f.position[2] - from[2]) > 1;
+      return d.level === "level1" && walked && d.gameData.Otsayisi > 0;
+    }, start, { timeout: 60000, polling: 250 });
+    assert.deepEqual(page.otlakErrors, []);
+    await context.close();
+  });
 });
 
 describe("a browser without WebGL 2", { skip }, () => {
