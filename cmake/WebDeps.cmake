@@ -10,9 +10,12 @@ if(NOT _otlak_web_deps_rc EQUAL 0)
 endif()
 set(_deps "${OTLAK_WEB_DEPS_DIR}")
 
-# C++ exceptions unwind to the engine's error boundary on the web too (compile and link).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# C++ exceptions unwind to the engine's error boundary on the web too (compile and link), with
+# wasm's own exception instructions: Emscripten's JavaScript-based ones sent every call inside a
+# try (each guarded component callback) through a JavaScript trampoline, a quarter of the burst
+# frame's time. Browsers from Chrome 95, Firefox 100, Safari 15.2 and Node 17 run them.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # Header-only: glm, nlohmann-json, stb (links to their own folders in /usr/include, nothing else).
 add_library(otlak_web_headers INTERFACE)
