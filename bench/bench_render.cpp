@@ -147,7 +147,7 @@ void hideZoneMarkings(otlak::Engine& engine) {
 struct Options {
   bool window = false;
   bool overlays = false;
-  int samples = 4;  // the window's multisampling
+  int samples = -1;  // the window's multisampling (WindowDef::samples)
 };
 
 bool prepare(Setup& s, const std::string& level, int width, int height, Options o = {}) {

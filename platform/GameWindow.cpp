@@ -20,7 +20,7 @@ void onGlfwError(int code, const char* text) {
 
 GameWindow* owner(GLFWwindow* w) { return static_cast<GameWindow*>(glfwGetWindowUserPointer(w)); }
 
-GLFWwindow* createWindow(const WindowDef& def, bool eglContext) {
+GLFWwindow* createWindow(const WindowDef& def, bool eglContext, int samples) {
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
   glfwWindowHint(GLFW_CONTEXT_CREATION_API,
@@ -31,7 +31,7 @@ GLFWwindow* createWindow(const WindowDef& def, bool eglContext) {
   glfwWindowHint(GLFW_VISIBLE, def.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
   glfwWindowHint(GLFW_STENCIL_BITS, 8);  // blob shadows need it
-  glfwWindowHint(GLFW_SAMPLES, def.samples);
+  glfwWindowHint(GLFW_SAMPLES, samples);
   GLFWmonitor* monitor = nullptr;
   int width = def.width, height = def.height;
   if (def.fullscreen) {
@@ -42,6 +42,26 @@ GLFWwindow* createWindow(const WindowDef& def, bool eglContext) {
     }
   }
   return glfwCreateWindow(width, height, def.title.c_str(), monitor, nullptr);
+}
+
+// Mesa's llvmpipe and softpipe, SwiftShader: drawing on the CPU.
+bool softwareRasteriser() {
+  const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = r ? r : "";
+  for (const char* s : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (name.find(s) != std::string::npos) return true;
+  return false;
+}
+
+// EGL first: the renderer links libGLESv2, which EGL contexts serve on every Mesa driver.
+GLFWwindow* createEither(const WindowDef& def, int samples, std::string& eglError) {
+  GLFWwindow* w = createWindow(def, true, samples);
+  eglError = gLastGlfwError;
+  if (!w) {
+    gLastGlfwError.clear();
+    w = createWindow(def, false, samples);
+  }
+  return w;
 }
 
 }  // namespace
@@ -55,12 +75,14 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
             " (is there a display? set DISPLAY or WAYLAND_DISPLAY, or use `otlak run` headless)";
     return nullptr;
   }
-  // EGL first: the renderer links libGLESv2, which EGL contexts serve on every Mesa driver.
-  GLFWwindow* w = createWindow(def, true);
-  std::string eglError = gLastGlfwError;
-  if (!w) {
-    gLastGlfwError.clear();
-    w = createWindow(def, false);
+  std::string eglError;
+  GLFWwindow* w = createEither(def, def.samples < 0 ? 4 : def.samples, eglError);
+  if (w && def.samples < 0) {
+    glfwMakeContextCurrent(w);
+    if (softwareRasteriser()) {
+      glfwDestroyWindow(w);
+      w = createEither(def, 0, eglError);
+    }
   }
   if (!w) {
     error = "cannot create a window with OpenGL ES 3.0: " + eglError +
@@ -85,6 +107,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
     if (!focused) owner(win)->input().focusLost();
   });
+  glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) {
+    if (GameWindow* self = owner(win); self->onRefresh) self->onRefresh();
+  });
   glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
     GameWindow* self = owner(win);
     if (iconified) self->input().focusLost();
@@ -103,10 +128,20 @@ GameWindow::~GameWindow() {
 
 void GameWindow::pollEvents() { glfwPollEvents(); }
 void GameWindow::waitEvents(double seconds) { glfwWaitEventsTimeout(seconds); }
+void GameWindow::waitUntil(double when) {
+  for (double now = time(); now < when; now = time()) glfwWaitEventsTimeout(when - now);
+}
 bool GameWindow::shouldClose() const { return glfwWindowShouldClose(window_) != 0; }
 void GameWindow::requestClose() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
 void GameWindow::swapBuffers() { glfwSwapBuffers(window_); }
 double GameWindow::time() const { return glfwGetTime(); }
+int GameWindow::refreshRate() const {
+  GLFWmonitor* monitor = glfwGetWindowMonitor(window_);
+  if (!monitor) monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+  return mode && mode->refreshRate > 0 ? mode->refreshRate : 60;
+}
+
 bool GameWindow::iconified() const { return glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0; }
 
 void GameWindow::framebufferSize(int& width, int& height) const {

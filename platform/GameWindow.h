@@ -19,7 +19,9 @@ struct WindowDef {
   bool fullscreen = false;  // the primary monitor at its current video mode
   bool visible = true;
   bool vsync = true;  // swaps wait for the display's refresh where the driver can
-  int samples = 4;    // multisampling of the window's buffers (0: none)
+  // Multisampling of the window's buffers: 0 none, -1 four unless the GL is a software
+  // rasteriser, where the extra samples cost more than the rest of the frame.
+  int samples = -1;
   std::string title = "Otlak";
 };
 
@@ -35,15 +37,18 @@ class GameWindow {
   // ---- the loop ----
   void pollEvents();                // dispatches pending events to the input source and callbacks
   void waitEvents(double seconds);  // sleeps until an event arrives or the time passes
+  void waitUntil(double when);      // sleeps until time() reaches `when`, dispatching events
   bool shouldClose() const;         // the user closed the window (or requestClose() was called)
   void requestClose();
   void swapBuffers();
-  double time() const;  // seconds since GLFW started (monotonic)
+  double time() const;      // seconds since GLFW started (monotonic)
+  int refreshRate() const;  // of the monitor the window is on (the primary one), 60 if unknown
 
   // ---- state ----
   void framebufferSize(int& width, int& height) const;  // pixels of the default framebuffer
   bool iconified() const;
   std::function<void(bool iconified)> onIconify;  // called from pollEvents/waitEvents
+  std::function<void()> onRefresh;  // the shown picture was lost (exposed, resized): draw anew
   GlfwInputSource& input() { return *input_; }
   const std::string& description() const { return description_; }  // GL renderer / version
 

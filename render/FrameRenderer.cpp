@@ -19,6 +19,16 @@ void FrameRenderer::render(Engine& engine, int width, int height) {
   draw(frame_, width, height);
 }
 
+bool FrameRenderer::renderIfChanged(Engine& engine, int width, int height) {
+  collector_.collect(engine, width, height, frame_);
+  if (width == shownWidth_ && height == shownHeight_ && sameFrame(frame_, shown_)) return false;
+  draw(frame_, width, height);
+  shown_ = frame_;
+  shownWidth_ = width;
+  shownHeight_ = height;
+  return true;
+}
+
 void FrameRenderer::draw(const RenderScene& scene, int width, int height) {
   scene_->draw(scene, width, height);
   stats_.scene = scene_->stats();

@@ -40,6 +40,12 @@ class FrameRenderer {
   // ---- drawing into the bound framebuffer (width x height pixels) ----
   void render(Engine& engine, int width, int height);          // the engine's current frame
   void draw(const RenderScene& scene, int width, int height);  // a prepared scene
+  // The engine's current frame unless it is the same picture, at the same size, as the last one
+  // this drew (a window whose shown frame stays up needs no new one); true when it drew.
+  bool renderIfChanged(Engine& engine, int width, int height);
+  void forgetShown() {
+    shownWidth_ = 0;
+  }  // the next renderIfChanged draws (the window was exposed)
 
   // ---- offscreen, read back (top row first) ----
   bool renderImage(Engine& engine, int width, int height, Image& out, std::string& error);
@@ -57,6 +63,8 @@ class FrameRenderer {
   std::unique_ptr<Framebuffer> offscreen_;  // kept while the size stays the same
   SceneCollector collector_;
   RenderScene frame_;  // reused every frame
+  RenderScene shown_;  // the last frame renderIfChanged drew
+  int shownWidth_ = 0, shownHeight_ = 0;
   FrameStats stats_;
 };
 

@@ -42,7 +42,7 @@ uniform sampler2D uTexture;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 oColor;
-void main() { oColor = vColor * texture(uTexture, vUv); }
+void main() { oColor = vColor * vec4(1.0, 1.0, 1.0, texture(uTexture, vUv).r); }
 )";
 
 }  // namespace
@@ -68,10 +68,11 @@ std::unique_ptr<ImGuiGles3> ImGuiGles3::create(std::string& error) {
   io.BackendRendererName = "otlak_gles3";
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
-  // RGBA rather than a one-channel texture: WebGL2 has no texture swizzle.
+  // The atlas holds coverage only (white glyphs): one channel, read as the alpha by the shader
+  // (WebGL2 has no texture swizzle), a quarter of the memory of RGBA.
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
   glGenTextures(1, &r->fontTexture_);
   glBindTexture(GL_TEXTURE_2D, r->fontTexture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -79,7 +80,7 @@ std::unique_ptr<ImGuiGles3> ImGuiGles3::create(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(r->fontTexture_)));
   // The atlas stays in GPU memory only.
   io.Fonts->ClearTexData();

@@ -79,4 +79,7 @@ struct RenderScene {
   int screenHeight = 1920;
 };
 
+// Whether two frames would draw the same picture (a window with nothing moving need not redraw).
+bool sameFrame(const RenderScene& a, const RenderScene& b);
+
 }  // namespace otlak::render

@@ -111,6 +111,7 @@ int play(const PlayOptions& o) {
       e->sdk().social->show();
     e->setPaused(iconified);
   };
+  window->onRefresh = [&renderer] { renderer->forgetShown(); };
   if (fw > 0 && fh > 0) engine->input().setScreen(Screen{fw, fh});
   if (!app::loadFirstLevel(*engine, o.level)) return 1;
   std::unique_ptr<autoplay::AutoplayBot> bot;
@@ -121,9 +122,14 @@ int play(const PlayOptions& o) {
   // An interrupt closes the window like its close button, so the settings are committed.
   std::signal(SIGINT, requestStop);
   std::signal(SIGTERM, requestStop);
+  // One frame per refresh of the display. Where the swap waits for the display (vsync) there is
+  // nothing left to sleep; where it does not (a virtual display, a driver that ignores the swap
+  // interval) the loop sleeps out the rest of the frame instead of drawing as fast as it can.
+  const double period = 1.0 / std::clamp(window->refreshRate(), 30, 240);
   double last = window->time();
   long long frames = 0;
   while (!window->shouldClose()) {
+    const double frameStart = window->time();
     window->pollEvents();
     if (gStopRequested) {
       window->requestClose();
@@ -141,10 +147,12 @@ int play(const PlayOptions& o) {
     if (bot) bot->think();
     window->framebufferSize(fw, fh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer->render(*engine, fw, fh);
+    // A frame that shows what the window already shows is neither drawn nor swapped.
+    const bool drawn = renderer->renderIfChanged(*engine, fw, fh);
     capture->service();
-    window->swapBuffers();
+    if (drawn) window->swapBuffers();
     if (o.frames > 0 && ++frames >= o.frames) window->requestClose();
+    window->waitUntil(frameStart + period);
   }
   // The bot and the engine first (it commits the settings and drops the capture that points at the
   // renderer), then the GL objects while the context lives, then the window.
