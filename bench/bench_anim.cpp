@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/core/Concat.h"
 #include "engine/ui/Canvas.h"
 
 namespace {
@@ -21,7 +22,7 @@ void BM_AnimatorsAdvance(benchmark::State& state) {
   otlak::Engine engine(quiet());
   nlohmann::json objs = nlohmann::json::array();
   for (int i = 0; i < n; ++i)
-    objs.push_back({{"name", "a" + std::to_string(i)},
+    objs.push_back({{"name", otlak::concat("a", std::to_string(i))},
                     {"components", {{{"type", "Animator"}, {"controller", "test_popup"}}}}});
   engine.loadLevelFromJson({{"objects", objs}}, "bench");
   for (auto _ : state) engine.animation().update(1.0f / 60.0f);
@@ -35,7 +36,7 @@ void BM_ButtonHitTest(benchmark::State& state) {
   otlak::Engine engine(quiet());
   nlohmann::json buttons = nlohmann::json::array();
   for (int i = 0; i < n; ++i)
-    buttons.push_back({{"name", "b" + std::to_string(i)},
+    buttons.push_back({{"name", otlak::concat("b", std::to_string(i))},
                        {"components",
                         {{{"type", "RectTransform"},
                           {"anchorMin", {0, 0}},

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Engine.h"
+#include "engine/core/Concat.h"
 #include "engine/level/Registry.h"
 #include "support/BenchSupport.h"
 
@@ -24,7 +25,7 @@ void registerSpinner(otlak::Registry& registry) {
 nlohmann::json spinnerLevel(int n) {
   nlohmann::json objs = nlohmann::json::array();
   for (int i = 0; i < n; ++i)
-    objs.push_back({{"name", "o" + std::to_string(i)},
+    objs.push_back({{"name", otlak::concat("o", std::to_string(i))},
                     {"position", {i % 50, 0, i / 50}},
                     {"components", {{{"type", "BenchSpinner"}, {"speed", 1 + i % 7}}}}});
   return {{"objects", objs}};

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/core/Concat.h"
 #include "engine/level/JsonFile.h"
 
 namespace otlak {
@@ -38,7 +39,7 @@ InputTimeline InputTimeline::parse(const nlohmann::json& j, const std::string& s
   if (!j.is_object()) bad(src, "", "expected an object with \"events\"");
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "screen" && it.key() != "events")
-      bad(src, "/" + escapePointerToken(it.key()),
+      bad(src, concat("/", escapePointerToken(it.key())),
           "unknown key; expected \"screen\" or \"events\"");
   if (j.contains("screen")) {
     const auto& s = j["screen"];

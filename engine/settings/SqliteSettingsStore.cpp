@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/Concat.h"
+
 namespace otlak {
 
 namespace {
@@ -34,18 +36,7 @@ std::string describe(sqlite3* db, int rc) {
   return text + " (code " + std::to_string(rc) + ")";
 }
 
-std::string quoted(const std::filesystem::path& p) {
-  // GCC 12 at -O3 inlines operator+(const char*, string&&) and warns of an overlap that cannot
-  // happen (a known false positive of its -Wrestrict in std::string).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-  return "'" + p.string() + "'";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-}
+std::string quoted(const std::filesystem::path& p) { return concat("'", p.string(), "'"); }
 
 std::filesystem::path withSuffix(const std::filesystem::path& p, std::string_view suffix) {
   std::filesystem::path out = p;

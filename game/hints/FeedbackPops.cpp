@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/core/Concat.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/state/GameData.h"
 
+using otlak::concat;
 using otlak::GameObject;
 using otlak::Vec2;
 using otlak::Vec3;
@@ -41,7 +43,7 @@ void setAlpha(GameObject& o, float a) {
 
 std::string amount(float v) {
   const float r = std::round(v);
-  if (std::fabs(v - r) < 0.05f) return "+" + std::to_string(static_cast<int>(r));
+  if (std::fabs(v - r) < 0.05f) return concat("+", std::to_string(static_cast<int>(r)));
   char buf[32];
   std::snprintf(buf, sizeof buf, "+%.1f", static_cast<double>(v));
   return buf;
@@ -130,7 +132,7 @@ void FeedbackPops::update() {
     Vec2 at;
     if (sold > lastSold_ && car &&
         worldToCanvas(car->transform().position() + Vec3(0.0f, 14.0f, 0.0f), at)) {
-      popAt(at, "+" + std::to_string(5 * (sold - lastSold_)));
+      popAt(at, concat("+", std::to_string(5 * (sold - lastSold_))));
       coinFrom(at);
     }
     if (caught > lastCaught_ && farmer &&
@@ -138,7 +140,7 @@ void FeedbackPops::update() {
       popAt(at, amount(caught - lastCaught_));
     if (done > lastClaimed_) {
       const Vec2 c = counterCentre();
-      popAt(c - Vec2(0.0f, 90.0f), "+" + std::to_string(std::max(0, money - lastMoney_)));
+      popAt(c - Vec2(0.0f, 90.0f), concat("+", std::to_string(std::max(0, money - lastMoney_))));
       burstAt(c);
     }
     if ((capacity > lastCapacity_ || power > lastPower_) && farmer &&

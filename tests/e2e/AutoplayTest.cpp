@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/core/Concat.h"
 #include "support/TestSupport.h"
 #include "tests/e2e/AutoplaySupport.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const std::filesystem::path& p) { return otlak::concat("'", p.string(), "'"); }
 
 // Level 1 from a fresh save until level 2 is loaded; the trace goes to `trace`.
 CommandResult playLevelOne(const std::filesystem::path& data, const std::filesystem::path& trace,

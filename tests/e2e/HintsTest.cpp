@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Concat.h"
 #include "engine/core/Log.h"
 #include "engine/settings/SqliteSettingsStore.h"
 #include "game/hints/FirstRunHints.h"
@@ -20,7 +21,7 @@
 namespace otlak::test {
 namespace {
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const std::filesystem::path& p) { return otlak::concat("'", p.string(), "'"); }
 
 // The hint lines of a dump's log, in order.
 std::vector<std::string> hintLog(const std::filesystem::path& dump) {

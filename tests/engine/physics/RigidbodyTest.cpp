@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Concat.h"
 #include "tests/engine/physics/PhysicsScene.h"
 
 namespace otlak::test {
@@ -295,7 +296,7 @@ TEST(Rigidbody, TheSameSceneGivesTheSameResultEveryRun) {
     makeGround(fx.scene(), 0.3f);
     std::vector<GameObject*> pieces;
     for (int i = 0; i < 40; ++i) {
-      GameObject& o = makeObject(fx.scene(), "p" + std::to_string(i),
+      GameObject& o = makeObject(fx.scene(), otlak::concat("p", std::to_string(i)),
                                  Vec3((i % 5) * 0.3f, 1.0f + i * 0.4f, (i / 5) * 0.2f));
       Rigidbody& rb = addBody(o);
       addBox(o, Vec3(0.5f)).restitution = 0.4f;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Concat.h"
 #include "engine/core/Log.h"
 #include "engine/settings/SqliteSettingsStore.h"
 #include "support/TestSupport.h"
@@ -29,7 +30,7 @@ using test::settings::RawDb;
 
 constexpr int kStreamKeys = 30;
 
-std::string streamKey(int i) { return "k" + std::to_string(i); }
+std::string streamKey(int i) { return otlak::concat("k", std::to_string(i)); }
 
 // Child side. Modes: "roundtrip" reads the parent's entry and answers; "stream" commits an
 // ever-growing counter into every stream key and reports each completed commit on the pipe.
