@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/core/Concat.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/physics/Collider.h"
 #include "platform/GameWindow.h"
@@ -225,7 +226,7 @@ void BM_WindowFrame(benchmark::State& state, const std::string& level) {
   Setup s;
   if (!prepare(s, level, w, h,
                {.window = true, .overlays = true, .samples = static_cast<int>(state.range(2))})) {
-    state.SkipWithError(("no window: " + s.error).c_str());
+    state.SkipWithError(otlak::concat("no window: ", s.error).c_str());
     return;
   }
   s.window->framebufferSize(w, h);
