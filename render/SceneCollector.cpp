@@ -87,8 +87,9 @@ void SceneCollector::collectMeshes(Engine& engine, RenderScene& out) {
     MeshInstance m;
     m.kind = r->mesh;
     m.color = r->currentColor();
-    m.model = r->transform().localToWorldMatrix() * glm::translate(Mat4(1.0f), r->meshOffset()) *
-              glm::scale(Mat4(1.0f), r->meshScale());
+    // The same product as world * T(offset) * S(scale), column by column.
+    m.model = glm::scale(glm::translate(r->transform().localToWorldMatrix(), r->meshOffset()),
+                         r->meshScale());
     m.owner = shadows_.ownerOf(r->gameObject());
     out.meshes.push_back(m);
   }
