@@ -110,8 +110,16 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) {
     if (GameWindow* self = owner(win); self->onRefresh) self->onRefresh();
   });
+  glfwGetFramebufferSize(w, &gw->fbWidth_, &gw->fbHeight_);
+  gw->iconified_ = glfwGetWindowAttrib(w, GLFW_ICONIFIED) != 0;
+  glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int width, int height) {
+    GameWindow* self = owner(win);
+    self->fbWidth_ = width;
+    self->fbHeight_ = height;
+  });
   glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
     GameWindow* self = owner(win);
+    self->iconified_ = iconified != 0;
     if (iconified) self->input().focusLost();
     if (self->onIconify) self->onIconify(iconified != 0);
   });
@@ -142,10 +150,9 @@ int GameWindow::refreshRate() const {
   return mode && mode->refreshRate > 0 ? mode->refreshRate : 60;
 }
 
-bool GameWindow::iconified() const { return glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0; }
-
 void GameWindow::framebufferSize(int& width, int& height) const {
-  glfwGetFramebufferSize(window_, &width, &height);
+  width = fbWidth_;
+  height = fbHeight_;
 }
 
 }  // namespace otlak::platform

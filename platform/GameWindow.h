@@ -45,8 +45,9 @@ class GameWindow {
   int refreshRate() const;  // of the monitor the window is on (the primary one), 60 if unknown
 
   // ---- state ----
+  // Kept from GLFW's callbacks: asking the display server every frame is a round trip each.
   void framebufferSize(int& width, int& height) const;  // pixels of the default framebuffer
-  bool iconified() const;
+  bool iconified() const { return iconified_; }
   std::function<void(bool iconified)> onIconify;  // called from pollEvents/waitEvents
   std::function<void()> onRefresh;  // the shown picture was lost (exposed, resized): draw anew
   GlfwInputSource& input() { return *input_; }
@@ -57,6 +58,8 @@ class GameWindow {
   GLFWwindow* window_ = nullptr;
   std::unique_ptr<GlfwInputSource> input_;
   std::string description_;
+  int fbWidth_ = 0, fbHeight_ = 0;
+  bool iconified_ = false;
 };
 
 }  // namespace otlak::platform
