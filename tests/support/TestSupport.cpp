@@ -73,12 +73,6 @@ CommandResult runCommand(const std::string& shellCommand) {
   return r;
 }
 
-#ifdef OTLAK_BINARY
-CommandResult runOtlak(const std::string& args, const std::string& env) {
-  return runCommand(env + " " OTLAK_BINARY " " + args);
-}
-#endif
-
 EngineFixture::EngineFixture(EngineDef def) {
   def.echoLog = false;
   std::vector<EngineModule> modules = suiteModules();

@@ -46,8 +46,13 @@ struct CommandResult {
   std::string output;
 };
 CommandResult runCommand(const std::string& shellCommand);
+#ifdef OTLAK_BINARY
 // The otlak binary under test with these arguments, after optional "VAR=value ..." assignments.
-CommandResult runOtlak(const std::string& args, const std::string& env = "");
+// Inline: the support library is built once for every suite, and only some name the binary.
+inline CommandResult runOtlak(const std::string& args, const std::string& env = "") {
+  return runCommand(env + " " OTLAK_BINARY " " + args);
+}
+#endif
 
 // Readable names for a table of parameterised cases, each with a `name`: gtest's case name
 // ("walk in, stay" becomes WalkInStay) as the generator of INSTANTIATE_TEST_SUITE_P, and the name
