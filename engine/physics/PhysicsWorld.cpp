@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/Engine.h"
@@ -138,6 +139,82 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     sweepDispatcher_->sweeping = false;
   }
 
+  // Bullet's island pass sorts every body by island each step, only to hand the awake islands to
+  // the solver one after another, batched into groups of 128 contacts or more. The islands do not
+  // touch each other, so one group of every awake island solves each of them exactly as before:
+  // the same decisions on who sleeps, the contacts in the same order, without the sort of bodies.
+  // Joints (none in the game) and Bullet's deterministic pair order take Bullet's own way.
+  void solveConstraints(btContactSolverInfo& info) override {
+    btSimulationIslandManager& islands = *m_islandManager;
+    if (getNumConstraints() > 0 || !islands.getSplitIslands() ||
+        getDispatchInfo().m_deterministicOverlappingPairs) {
+      btDiscreteDynamicsWorld::solveConstraints(info);
+      return;
+    }
+    btDispatcher& dispatcher = *getDispatcher();
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), dispatcher.getNumManifolds());
+    // An island sleeps when none of its bodies is awake or kept awake (island tags are the
+    // union-find roots, below the number of bodies that take part).
+    awakeIsland_.assign(static_cast<std::size_t>(islands.getUnionFind().getNumElements()), 0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      const btCollisionObject* o = m_collisionObjects[i];
+      const int state = o->getActivationState();
+      if (!o->isStaticOrKinematicObject() && (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION))
+        awakeIsland_[static_cast<std::size_t>(o->getIslandTag())] = 1;
+    }
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (o->isStaticOrKinematicObject()) continue;
+      if (!awakeIsland_[static_cast<std::size_t>(o->getIslandTag())]) {
+        o->setActivationState(ISLAND_SLEEPING);
+      } else if (o->getActivationState() == ISLAND_SLEEPING) {
+        o->setActivationState(WANTS_DEACTIVATION);
+        o->setDeactivationTime(0.0f);
+      }
+    }
+    // Contacts with an awake side; a moving kinematic body wakes what it touches.
+    contacts_.resize(0);
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const btCollisionObject* a = m->getBody0();
+      const btCollisionObject* b = m->getBody1();
+      if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING)
+        continue;
+      if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING &&
+          a->hasContactResponse())
+        b->activate();
+      if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING &&
+          b->hasContactResponse())
+        a->activate();
+      if (dispatcher.needsResponse(a, b)) contacts_.push_back(m);
+    }
+    // Bullet's order: contacts sorted by island (the same sort), bodies island by island.
+    contacts_.quickSort(IslandOrder{});
+    std::fill(awakeIsland_.begin(), awakeIsland_.end(), 0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      const btCollisionObject* o = m_collisionObjects[i];
+      if (!o->isStaticOrKinematicObject() && o->isActive())
+        awakeIsland_[static_cast<std::size_t>(o->getIslandTag())] = 1;
+    }
+    solveBodies_.resize(0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!o->isStaticOrKinematicObject() &&
+          awakeIsland_[static_cast<std::size_t>(o->getIslandTag())])
+        solveBodies_.push_back(o);
+    }
+    int kept = 0;
+    for (int i = 0; i < contacts_.size(); ++i)
+      if (awakeIsland_[static_cast<std::size_t>(islandOf(contacts_[i]))])
+        contacts_[kept++] = contacts_[i];
+    contacts_.resize(kept);
+    if (solveBodies_.size() > 0)
+      m_constraintSolver->solveGroup(&solveBodies_[0], solveBodies_.size(),
+                                     kept ? &contacts_[0] : nullptr, kept, nullptr, 0, info,
+                                     m_debugDrawer, &dispatcher);
+    m_constraintSolver->allSolved(info, m_debugDrawer);
+  }
+
  private:
   // (1 - d)^dt for the last d and dt asked: bodies share a few damping values, and a powf per
   // body twice a step was a visible cost.
@@ -152,8 +229,20 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
       return value;
     }
   };
+  static int islandOf(const btPersistentManifold* m) {
+    const int a = m->getBody0()->getIslandTag();
+    return a >= 0 ? a : m->getBody1()->getIslandTag();
+  }
+  struct IslandOrder {
+    bool operator()(const btPersistentManifold* l, const btPersistentManifold* r) const {
+      return islandOf(l) < islandOf(r);
+    }
+  };
   SweepDispatcher* sweepDispatcher_;
   DampingFactor linearDamping_, angularDamping_;
+  std::vector<char> awakeIsland_;                         // by island tag
+  btAlignedObjectArray<btPersistentManifold*> contacts_;  // to solve this step
+  btAlignedObjectArray<btCollisionObject*> solveBodies_;
 };
 
 // True when some leaf of the tree below n overlaps v.

@@ -137,6 +137,54 @@ TEST(Rigidbody, FiveStackedCratesSettleAndStayStacked) {
   }
 }
 
+// Bodies at rest fall asleep (Bullet leaves them out of the solver) and must wake when something
+// reaches them: a body dropped onto one, a kinematic body pushed into one, and through a resting
+// stack the crates it stands on. A sleeping crate nothing touches stays exactly where it was.
+TEST(Rigidbody, SleepingCratesWakeWhenHitAndStayPutOtherwise) {
+  struct Case {
+    const char* name;
+    bool kinematicPusher;  // else a crate dropped on the stack's top
+  };
+  for (const Case c : {Case{"kinematic pusher", true}, Case{"dropped crate", false}}) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fx;
+    makeGround(fx.scene());
+    GameObject& bottom = makeObject(fx.scene(), "bottom", Vec3(0, 0.3f, 0));
+    addBody(bottom);
+    addBox(bottom, Vec3(0.6f));
+    GameObject& top = makeObject(fx.scene(), "top", Vec3(0, 0.9f, 0));
+    addBody(top);
+    addBox(top, Vec3(0.6f));
+    GameObject& lone = makeObject(fx.scene(), "lone", Vec3(20, 0.3f, 0));
+    addBody(lone);
+    addBox(lone, Vec3(0.6f));
+    fx.seconds(4.0f, kDt);  // settled, and asleep for over a second
+    const Vec3 loneAtRest = lone.transform().position();
+    const Vec3 bottomAtRest = bottom.transform().position();
+
+    if (c.kinematicPusher) {
+      // Slides in along the ground from the side and through the bottom crate's place.
+      GameObject& pusher = makeObject(fx.scene(), "pusher", Vec3(-2, 0.3f, 0));
+      addBody(pusher, false, true);
+      addBox(pusher, Vec3(0.6f));
+      for (int i = 0; i < 100; ++i) {
+        pusher.transform().setPosition(Vec3(-2.0f + 0.03f * i, 0.3f, 0));
+        oneStep(fx);
+      }
+      EXPECT_GT(bottom.transform().position().x, bottomAtRest.x + 0.5f) << "pushed along";
+    } else {
+      GameObject& drop = makeObject(fx.scene(), "drop", Vec3(0.25f, 3.0f, 0));
+      addBody(drop);
+      addBox(drop, Vec3(0.6f));
+      fx.seconds(2.0f, kDt);
+      // Lands on the top crate's edge: the stack takes the blow, the top crate is knocked about.
+      EXPECT_GT(glm::distance(top.transform().position(), Vec3(0, 0.9f, 0)), 0.02f);
+      EXPECT_LT(drop.transform().position().y, 2.0f) << "it did not hang in the air";
+    }
+    EXPECT_EQ(lone.transform().position(), loneAtRest) << "nothing touched it";
+  }
+}
+
 TEST(Rigidbody, SolverIterationsBelowOneAreRefused) {
   EngineFixture fx;
   PhysicsWorld& world = fx.engine().physics();
