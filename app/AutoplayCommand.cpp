@@ -33,7 +33,7 @@ struct AutoplayOptions {
   double captureEvery = 60.0;  // game seconds between two pictures
 };
 
-const char* kUsage =
+const char* kAutoplayUsage =
     "otlak autoplay [--data-dir DIR] [--seed N] [--until level2|level1-again] [--max-game-minutes "
     "M] "
     "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--hints] [--capture-dir DIR "
@@ -43,24 +43,25 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
   using namespace otlak;
   if (o.until != "level2" && o.until != "level1-again")
     return app::badArgument("--until: expected level2 or level1-again, found \"" + o.until + "\"",
-                            kUsage);
+                            kAutoplayUsage);
   if (!(o.maxGameMinutes > 0.0))
-    return app::badArgument("--max-game-minutes: expected a number above 0", kUsage);
+    return app::badArgument("--max-game-minutes: expected a number above 0", kAutoplayUsage);
   if (!(o.captureEvery > 0.0))
-    return app::badArgument("--capture-every: expected a number of seconds above 0", kUsage);
+    return app::badArgument("--capture-every: expected a number of seconds above 0",
+                            kAutoplayUsage);
   if (!o.captureDir.empty() && !drawing.captureFrame) {
     std::fprintf(stderr, "otlak: --capture-dir: this build has no renderer\n");
     return 1;
   }
   int failed = 0;
   auto engine =
-      app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
+      app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kAutoplayUsage, failed);
   if (!engine) return failed;
   engine->setOverlaysShown(o.hints);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
   if (!o.trace.empty()) {
     trace.reset(std::fopen(o.trace.c_str(), "w"));
-    if (!trace) return app::badArgument("--trace: cannot write " + o.trace, kUsage);
+    if (!trace) return app::badArgument("--trace: cannot write " + o.trace, kAutoplayUsage);
   }
 
   autoplay::BotInput finger(Screen{});

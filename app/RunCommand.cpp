@@ -26,7 +26,7 @@ struct RunOptions {
   std::optional<long long> captureFrame;  // after this many frames; default: the last
 };
 
-const char* kUsage =
+const char* kRunUsage =
     "otlak run --level NAME --frames N [--dt S] [--seed N] [--input timeline.json] [--dump "
     "out.json] "
     "[--data-dir DIR] [--hints] [--capture out.png [--capture-frame N]]";
@@ -35,14 +35,15 @@ int runHeadless(const RunOptions& o, const otlak::app::RunDrawing& drawing) {
   using namespace otlak;
   if (!Engine::validLevelName(o.level))
     return app::badArgument(
-        "--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')", kUsage);
+        "--level: \"" + o.level + "\" is not a level name (letters, digits, '_' and '-')",
+        kRunUsage);
   if (o.captureFrame && o.capture.empty())
-    return app::badArgument("--capture-frame needs --capture out.png", kUsage);
+    return app::badArgument("--capture-frame needs --capture out.png", kRunUsage);
   const long long captureAt = o.captureFrame.value_or(o.frames);
   if (!o.capture.empty() && captureAt > o.frames)
     return app::badArgument("--capture-frame " + std::to_string(captureAt) +
                                 " is after the last frame (" + std::to_string(o.frames) + ")",
-                            kUsage);
+                            kRunUsage);
   if (!o.capture.empty() && !drawing.captureFrame) {
     std::fprintf(stderr,
                  "otlak: --capture: this build has no renderer (install the GL packages with "
@@ -54,12 +55,12 @@ int runHeadless(const RunOptions& o, const otlak::app::RunDrawing& drawing) {
     try {
       timeline = InputTimeline::load(o.input);
     } catch (const std::exception& e) {
-      return app::badArgument(std::string("--input: ") + e.what(), kUsage);
+      return app::badArgument(std::string("--input: ") + e.what(), kRunUsage);
     }
   }
   int failed = 0;
   auto engine =
-      app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kUsage, failed);
+      app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kRunUsage, failed);
   if (engine) engine->setOverlaysShown(o.hints);
   if (!engine) return failed;
   if (timeline.hasScreen()) engine->input().setScreen(timeline.screen());

@@ -28,6 +28,8 @@ function(otlak_add_bullet src)
   add_library(otlak_bullet STATIC
     "${src}/btLinearMathAll.cpp" "${src}/btBulletCollisionAll.cpp" "${src}/btBulletDynamicsAll.cpp")
   target_include_directories(otlak_bullet SYSTEM PUBLIC "${src}")
+  # Already three amalgamated files; merging them again would clash on their file-local helpers.
+  set_target_properties(otlak_bullet PROPERTIES UNITY_BUILD OFF)
   # Bullet's built-in profiler costs a timer call per phase per step and nothing reads it.
   target_compile_definitions(otlak_bullet PUBLIC BT_NO_PROFILE=1)
   # Single precision, as Debian's libbullet-dev; errno is never read, so sqrt and friends inline.

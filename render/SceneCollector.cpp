@@ -126,7 +126,7 @@ void SceneCollector::collectHud(Engine& engine, RenderScene& out) {
   for (Canvas* canvas : Canvas::canvasesInDrawOrder(engine.scene())) {
     for (Widget* w : canvas->widgetsInDrawOrder()) {
       const HudRect rect = flip(w->screenRect(screen), h);
-      if (auto* image = dynamic_cast<Image*>(w)) {
+      if (auto* image = dynamic_cast<otlak::Image*>(w)) {
         HudItem item;
         item.kind = HudItem::Kind::Rect;
         item.rect = rect;
@@ -136,7 +136,7 @@ void SceneCollector::collectHud(Engine& engine, RenderScene& out) {
         item.dimmed = button && !button->interactable;
         out.hud.push_back(item);
       } else if (auto* button = dynamic_cast<Button*>(w)) {
-        if (w->gameObject().getComponent<Image>()) continue;  // the Image is its face
+        if (w->gameObject().getComponent<otlak::Image>()) continue;  // the Image is its face
         HudItem item;
         item.kind = HudItem::Kind::Rect;
         item.rect = rect;

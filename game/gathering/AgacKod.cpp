@@ -9,13 +9,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/gathering/Bag.h"
 #include "game/state/GameData.h"
 
 using otlak::GameObject;
 using otlak::Vec3;
 
 namespace {
-bool bagNotFull() { return GameData::Otsayisi < static_cast<float>(GameData::Cantalimit); }
 
 otlak::BoxCollider& boxOf(GameObject& obj) {
   auto* box = obj.getComponent<otlak::BoxCollider>();

@@ -10,16 +10,13 @@
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
+#include "game/gathering/Bag.h"
 #include "game/player/PlayerController.h"
 #include "game/pool/KobbelManager.h"
 #include "game/state/Buzz.h"
 #include "game/state/GameData.h"
 
 using otlak::Vec3;
-
-namespace {
-bool bagNotFull() { return GameData::Otsayisi < static_cast<float>(GameData::Cantalimit); }
-}  // namespace
 
 void BaltaKod::update() {
   auto* box = gameObject().getComponent<otlak::BoxCollider>();

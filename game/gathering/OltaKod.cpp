@@ -11,6 +11,7 @@
 #include "engine/graphics/ParticleEffect.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
+#include "game/gathering/Bag.h"
 #include "game/player/PlayerController.h"
 #include "game/pool/KobbelManager.h"
 #include "game/state/Buzz.h"
@@ -29,9 +30,7 @@ otlak::BoxCollider& ownBox(OltaKod& rod) {
 }  // namespace
 
 void OltaKod::update() {
-  const bool bagNotFull =
-      static_cast<float>(GameData::Otsayisi) < static_cast<float>(GameData::Cantalimit);
-  if (!bagNotFull) {
+  if (!bagNotFull()) {
     ownBox(*this).setEnabled(false);
     return;
   }

@@ -6,12 +6,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
+#include "game/gathering/Bag.h"
 #include "game/player/PlayerController.h"
 #include "game/state/GameData.h"
-
-namespace {
-bool bagNotFull() { return GameData::Otsayisi < static_cast<float>(GameData::Cantalimit); }
-}  // namespace
 
 void OndekiCollider::start() {
   vuruyorMu = false;

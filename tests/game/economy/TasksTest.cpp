@@ -26,11 +26,11 @@ using otlak::test::TempDir;
 namespace {
 
 const Vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
-const Vec4 kEditorColour{0.2f, 0.2f, 0.2f, 1.0f};
+const Vec4 kTaskEditorColour{0.2f, 0.2f, 0.2f, 1.0f};
 
 // The task page wired to a Tasks component; goals 7, 8, 9 as the editor's (levels 1 and 2
 // override).
-const char* kLevel = R"({"objects": [
+const char* kTasksLevel = R"({"objects": [
   {"name": "tasks", "components": [{"type": "Tasks",
     "Task1Progress": "/ui/t1", "Task2Progress": "/ui/t2", "Task3Progress": "/ui/t3", "RewardText": "/ui/reward",
     "star1": "/ui/star1", "completed1": "/ui/completed1", "star2": "/ui/star2", "completed2": "/ui/completed2",
@@ -71,7 +71,7 @@ class TaskPage {
       fx->engine().setSettings(
           SqliteSettingsStore::open(store / "settings.db", fx->engine().log()));
     GameData::Level = level;
-    fx->load(kLevel);
+    fx->load(kTasksLevel);
   }
   Tasks& tasks() { return fx->component<Tasks>("/tasks"); }
   std::string text(const std::string& path) { return fx->component<Text>(path).text; }
@@ -147,7 +147,7 @@ TEST_F(TasksTest, ProgressComesFromEachLevelsSourcesAndShowsAtMostTheGoal) {
     const bool reached[] = {c.reached1, c.reached2, c.reached3};
     for (int n = 1; n <= 3; ++n) {
       const std::string label = "/ui/t" + std::to_string(n);
-      EXPECT_EQ(page.colour(label), reached[n - 1] ? kGreen : kEditorColour) << label;
+      EXPECT_EQ(page.colour(label), reached[n - 1] ? kGreen : kTaskEditorColour) << label;
       EXPECT_EQ(page.on("/ui/star" + std::to_string(n) + "/lit"), reached[n - 1]) << n;
     }
     const bool any = c.reached1 || c.reached2 || c.reached3;
@@ -168,7 +168,7 @@ TEST_F(TasksTest, ProgressFollowsItsSourceUntilTheGoalThenFreezes) {
   GameData::Money = 149;
   page.frames(1);
   EXPECT_EQ(page.text("/ui/t2"), "149/150");
-  EXPECT_EQ(page.colour("/ui/t2"), kEditorColour);
+  EXPECT_EQ(page.colour("/ui/t2"), kTaskEditorColour);
   EXPECT_FALSE(page.on("/ui/page"));
 
   GameData::Money = 150;

@@ -15,11 +15,11 @@ using namespace otlak;
 namespace {
 
 const Vec3 kFront(0, 0, 2);  // inside the sensor's volume
-const Vec3 kAway(0, 0, 50);
+const Vec3 kOutOfReach(0, 0, 50);
 
 // The farmer with the sensor in front of him and the tool's hitting object high above, touching
 // nothing.
-const char* const kFarmer = R"(
+const char* const kFarmerObject = R"(
   {"name": "farmer", "components": [{"type": "Rigidbody", "useGravity": false, "freezeRotation": true}],
    "children": [
     {"name": "model", "components": [{"type": "Animator", "controller": "test_farmer"}]},
@@ -31,7 +31,7 @@ const char* const kFarmer = R"(
 class OndekiColliderTest : public ::testing::Test, protected test::GatheringFixture {
  protected:
   OndekiColliderTest() {
-    fx->load(R"({"objects": [)" + std::string(kFarmer) + R"(,
+    fx->load(R"({"objects": [)" + std::string(kFarmerObject) + R"(,
       {"name": "tuft", "tag": "Short", "position": [0, 0, 50], "components": [{"type": "BoxCollider", "isTrigger": true}]},
       {"name": "pond", "tag": "Havuz", "position": [0, 0, 60], "components": [{"type": "SphereCollider", "isTrigger": true}]},
       {"name": "other", "tag": "Player", "position": [0, 0, 70], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
@@ -78,7 +78,7 @@ TEST_F(OndekiColliderTest, RunningNeverRaisesButDoesNotLowerEither) {
   EXPECT_TRUE(sensor().vuruyorMuValue());
   EXPECT_TRUE(chopBool());
   tool().setEnabled(true);
-  place("/tuft", kAway);  // leaving ends it, whatever the running flag
+  place("/tuft", kOutOfReach);  // leaving ends it, whatever the running flag
   fx->frames(1);
   EXPECT_FALSE(sensor().vuruyorMuValue());
   EXPECT_FALSE(tool().enabled());
@@ -138,7 +138,7 @@ TEST_F(OndekiColliderTest, ARealLeaveReachesTheAnimatorInTheSameFrame) {
   place("/tuft", kFront);
   fx->frames(2);
   ASSERT_TRUE(chopBool());
-  place("/tuft", kAway);
+  place("/tuft", kOutOfReach);
   fx->frames(1, 0.02f);  // one physics step: the leave, then the update writes the bool
   EXPECT_FALSE(chopBool());
   EXPECT_EQ(fx->component<Animator>("/farmer/model").currentStateName(), "Idle");
@@ -149,7 +149,7 @@ TEST_F(OndekiColliderTest, LeavingThePondSwitchesTheToolOff) {
   fx->frames(2);
   ASSERT_TRUE(sensor().vuruyorMuBalikValue());
   tool().setEnabled(true);
-  place("/pond", kAway);
+  place("/pond", kOutOfReach);
   fx->frames(1);
   EXPECT_FALSE(sensor().vuruyorMuBalikValue());
   EXPECT_FALSE(tool().enabled());
@@ -182,7 +182,7 @@ class OndekiColliderSwapTest : public ::testing::TestWithParam<float>,
   };
 
   void load(const std::string& target) {
-    fx->load(R"({"objects": [)" + std::string(kFarmer) + "," + plainAxe(20) + "," +
+    fx->load(R"({"objects": [)" + std::string(kFarmerObject) + "," + plainAxe(20) + "," +
              test::gatheringPool() + "," + target + "]}");
     GameData::Cantalimit = 60;
     GameData::Otsayisi = 0.0f;
