@@ -13,7 +13,8 @@ target_include_directories(otlak_render SYSTEM PUBLIC "${OTLAK_WEB_DEPS_DIR}/inc
 target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_IMGUI)
 
 file(GLOB OTLAK_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
-list(APPEND OTLAK_PLATFORM_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/platform/OpenAlAudio.cpp")  # WebAudio
+list(APPEND OTLAK_PLATFORM_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/platform/OpenAlAudio.cpp"  # WebAudio
+  "${CMAKE_CURRENT_SOURCE_DIR}/platform/PointerQueue.cpp")
 add_library(otlak_platform STATIC ${OTLAK_PLATFORM_SOURCES})
 otlak_layer(otlak_platform platform LIBRARY)
 target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})

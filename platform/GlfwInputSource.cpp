@@ -20,72 +20,44 @@ void GlfwInputSource::mouseButton(int button, int action) {
   if (button != GLFW_MOUSE_BUTTON_LEFT) return;
   double x = 0, y = 0;
   glfwGetCursorPos(window_, &x, &y);
-  if (action == GLFW_PRESS && !down_) {
-    down_ = true;
-    queue_.push_back(Event{Kind::Down, toPixels(x, y)});
-  } else if (action == GLFW_RELEASE && down_) {
-    down_ = false;
-    queue_.push_back(Event{Kind::Up, toPixels(x, y)});
+  if (action == GLFW_PRESS) {
+    events_.down(toPixels(x, y));
+  } else if (action == GLFW_RELEASE) {
+    events_.up(toPixels(x, y));
   }
 }
 
-void GlfwInputSource::cursorMoved(double x, double y) {
-  // Only the latest position between two events matters.
-  if (!queue_.empty() && queue_.back().kind == Kind::Move) {
-    queue_.back().position = toPixels(x, y);
-    return;
-  }
-  queue_.push_back(Event{Kind::Move, toPixels(x, y)});
-}
+void GlfwInputSource::cursorMoved(double x, double y) { events_.move(toPixels(x, y)); }
 
 void GlfwInputSource::focusLost() {
-  if (!down_) return;
-  down_ = false;
+  if (!events_.isDown()) return;
   double x = 0, y = 0;
   glfwGetCursorPos(window_, &x, &y);
-  queue_.push_back(Event{Kind::Up, toPixels(x, y)});
+  events_.up(toPixels(x, y));
 }
 
 void GlfwInputSource::key(int key, int action) {
   if (action != GLFW_PRESS) return;  // a held key repeats; only the frame it goes down counts
-  Event e{Kind::Key, Vec2(0.0f)};
   switch (key) {
     case GLFW_KEY_DELETE:
-      e.key = Key::Delete;
+      events_.key(Key::Delete);
       break;
     case GLFW_KEY_S:
-      e.key = Key::S;
+      events_.key(Key::S);
       break;
     case GLFW_KEY_A:
-      e.key = Key::A;
+      events_.key(Key::A);
       break;
     default:
-      return;
+      break;
   }
-  queue_.push_back(e);
 }
 
 void GlfwInputSource::feed(Input& input, long long /*frame*/) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window_, &fw, &fh);
   if (fw > 0 && fh > 0) input.setScreen(Screen{fw, fh});
-  for (const Event& e : queue_) {
-    switch (e.kind) {
-      case Kind::Down:
-        input.pointerDown(e.position);
-        break;
-      case Kind::Move:
-        input.pointerMove(e.position);
-        break;
-      case Kind::Up:
-        input.pointerUp(e.position);
-        break;
-      case Kind::Key:
-        input.pressKey(e.key);
-        break;
-    }
-  }
-  queue_.clear();
+  events_.replay(input);
 }
 
 }  // namespace otlak::platform

@@ -1,12 +1,11 @@
 #pragma once
 // Feeds the engine's input from a GLFW window: the left mouse button (or an emulated touch) is the
 // finger, and Delete, S and A are the game's keys. Events are queued as GLFW delivers them and
-// replayed in order at the engine's input step, so a click inside one frame still counts as a press
-// and a release. Positions are framebuffer pixels with the origin bottom-left.
-
-#include <vector>
+// replayed at the engine's input step (PointerQueue). Positions are framebuffer pixels with the
+// origin bottom-left.
 
 #include "engine/input/Input.h"
+#include "platform/PointerQueue.h"
 
 struct GLFWwindow;
 
@@ -27,17 +26,10 @@ class GlfwInputSource : public InputSource {
   void focusLost();  // lifts the finger, so steering never sticks after alt-tab
 
  private:
-  enum class Kind { Down, Move, Up, Key };
-  struct Event {
-    Kind kind;
-    Vec2 position;
-    Key key = Key::A;
-  };
   Vec2 toPixels(double x, double y) const;  // window coordinates to framebuffer pixels, y up
 
   GLFWwindow* window_;
-  std::vector<Event> queue_;
-  bool down_ = false;
+  PointerQueue events_;
 };
 
 }  // namespace otlak::platform

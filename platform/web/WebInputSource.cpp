@@ -4,26 +4,7 @@ namespace otlak::platform {
 
 void WebInputSource::feed(Input& input, long long) {
   input.setScreen(Screen{width_, height_});
-  for (const Event& e : queue_) {
-    switch (e.kind) {
-      case Kind::Down:
-        input.pointerDown(e.position);
-        break;
-      case Kind::Move:
-        input.pointerMove(e.position);
-        break;
-      case Kind::Up:
-        input.pointerUp(e.position);
-        break;
-      case Kind::Lift:
-        input.pointerUp();
-        break;
-      case Kind::Key:
-        input.pressKey(e.key);
-        break;
-    }
-  }
-  queue_.clear();
+  events_.replay(input);
 }
 
 void WebInputSource::setCanvasSize(int width, int height) {
@@ -35,33 +16,22 @@ void WebInputSource::pointer(PointerKind kind, float x, float y) {
   const Vec2 p = toEngine(x, y);
   switch (kind) {
     case PointerKind::Down:
-      if (down_) return;  // a second finger while the first is down is not the primary
-      down_ = true;
-      queue_.push_back(Event{Kind::Down, p});
+      events_.down(p);  // a second finger while the first is down is not the primary
       break;
     case PointerKind::Move:
-      // Only the latest position between two other events matters.
-      if (!queue_.empty() && queue_.back().kind == Kind::Move) {
-        queue_.back().position = p;
-        return;
-      }
-      queue_.push_back(Event{Kind::Move, p});
+      events_.move(p);
       break;
     case PointerKind::Up:
     case PointerKind::Cancel:
-      if (!down_) return;
-      down_ = false;
-      queue_.push_back(Event{Kind::Up, p});
+      events_.up(p);
       break;
   }
 }
 
-void WebInputSource::key(Key key) { queue_.push_back(Event{Kind::Key, Vec2(0.0f), key}); }
+void WebInputSource::key(Key key) { events_.key(key); }
 
 void WebInputSource::lostFocus() {
-  if (!down_) return;
-  down_ = false;
-  queue_.push_back(Event{Kind::Lift});  // where the finger was stays the pointer position
-}
+  events_.lift();
+}  // where the finger was stays the pointer position
 
 }  // namespace otlak::platform

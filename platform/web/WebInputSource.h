@@ -1,12 +1,11 @@
 #pragma once
 // Feeds the engine's input from the page's pointer and key events. The page reports the primary
 // pointer only (the first finger, or the mouse's main button) in canvas pixels with the origin
-// top-left; events are queued as the browser delivers them and replayed in order at the engine's
-// input step, so a tap inside one frame still counts as a press and a release.
-
-#include <vector>
+// top-left; events are queued as the browser delivers them and replayed at the engine's input step
+// (PointerQueue).
 
 #include "engine/input/Input.h"
+#include "platform/PointerQueue.h"
 
 namespace otlak::platform {
 
@@ -27,18 +26,11 @@ class WebInputSource : public InputSource {
   int height() const { return height_; }
 
  private:
-  enum class Kind { Down, Move, Up, Lift, Key };
-  struct Event {
-    Kind kind;
-    Vec2 position{0.0f};
-    Key key = Key::A;
-  };
   Vec2 toEngine(float x, float y) const { return Vec2(x, static_cast<float>(height_) - y); }
 
-  std::vector<Event> queue_;
+  PointerQueue events_;
   int width_ = 540;
   int height_ = 960;
-  bool down_ = false;
 };
 
 }  // namespace otlak::platform
