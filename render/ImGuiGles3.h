@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "render/ChangedPixels.h"
 #include "render/Gl.h"
 #include "render/ShaderProgram.h"
 
@@ -21,8 +22,11 @@ class ImGuiGles3 {
   ImGuiGles3(const ImGuiGles3&) = delete;
   ImGuiGles3& operator=(const ImGuiGles3&) = delete;
 
-  // Draws into the bound framebuffer of width x height pixels; returns what it asked of GL.
-  GlCounts render(const ImDrawData& data, int width, int height);
+  // Sends the draw data's vertices and indices, all lists in one buffer each.
+  GlCounts upload(const ImDrawData& data);
+  // Draws the uploaded data into the bound framebuffer of width x height pixels, with `only` just
+  // those pixels; returns what it asked of GL.
+  GlCounts render(const ImDrawData& data, int width, int height, const PixelRect* only = nullptr);
 
  private:
   ImGuiGles3() = default;
