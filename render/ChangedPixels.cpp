@@ -118,6 +118,10 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
                    std::max(a.y1, b.y1)};
 }
 
+bool overlap(const PixelRect& a, const PixelRect& b) {
+  return !a.empty() && !b.empty() && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
 PixelRect screenBounds(const Mat4& viewProjection, const Mat4& model, int width, int height) {
   Vec3 corners[8];
   for (int i = 0; i < 8; ++i) {

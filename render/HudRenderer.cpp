@@ -219,6 +219,7 @@ GlCounts HudRenderer::draw(const std::vector<HudItem>& items, float scale, int w
 
 void HudRenderer::layout(const std::vector<HudItem>& items, float scale, int width, int height) {
   bounds_.assign(items.size(), PixelRect{});
+  indices_.assign(items.size(), ImGuiGles3::IndexRange{0, 0});
   width_ = width;
   height_ = height;
   uploaded_ = false;
@@ -234,6 +235,7 @@ void HudRenderer::layout(const std::vector<HudItem>& items, float scale, int wid
   for (std::size_t n = 0; n < items.size(); ++n) {
     const HudItem& item = items[n];
     const int firstVertex = dl.VtxBuffer.Size;
+    const auto firstIndex = static_cast<unsigned>(dl.IdxBuffer.Size);
     const ImVec2 a(item.rect.x * scale, item.rect.y * scale);
     const ImVec2 b((item.rect.x + item.rect.w) * scale, (item.rect.y + item.rect.h) * scale);
     switch (item.kind) {
@@ -265,6 +267,7 @@ void HudRenderer::layout(const std::vector<HudItem>& items, float scale, int wid
       }
     }
     bounds_[n] = pixelsOf(dl, firstVertex, height);
+    indices_[n] = {firstIndex, static_cast<unsigned>(dl.IdxBuffer.Size)};
   }
   ImGui::Render();
   ImGui::SetCurrentContext(previous);
@@ -280,7 +283,22 @@ GlCounts HudRenderer::render(const PixelRect* only) {
     counts = gles_->upload(data);
     uploaded_ = true;
   }
-  const GlCounts drawn = gles_->render(data, width_, height_, only);
+  // A part of the target gets only the items that reach it (each item's vertices are shaded per
+  // draw, wherever the scissor lets its pixels land).
+  const std::vector<ImGuiGles3::IndexRange>* ranges = nullptr;
+  if (only) {
+    ranges_.clear();
+    for (std::size_t n = 0; n < bounds_.size(); ++n) {
+      const ImGuiGles3::IndexRange r = indices_[n];
+      if (r.first == r.end || !overlap(bounds_[n], *only)) continue;
+      if (!ranges_.empty() && ranges_.back().end == r.first)
+        ranges_.back().end = r.end;
+      else
+        ranges_.push_back(r);
+    }
+    ranges = &ranges_;
+  }
+  const GlCounts drawn = gles_->render(data, width_, height_, only, ranges);
   counts.drawCalls += drawn.drawCalls;
   counts.stateChanges += drawn.stateChanges;
   counts.uploadedBytes += drawn.uploadedBytes;

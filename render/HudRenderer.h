@@ -10,14 +10,13 @@
 
 #include "render/ChangedPixels.h"
 #include "render/Gl.h"
+#include "render/ImGuiGles3.h"
 #include "render/RenderScene.h"
 
 struct ImGuiContext;
 struct ImFont;
 
 namespace otlak::render {
-
-class ImGuiGles3;
 
 class HudRenderer {
  public:
@@ -50,6 +49,8 @@ class HudRenderer {
   std::vector<float> sizes_;
   std::unique_ptr<ImGuiGles3> gles_;
   std::vector<PixelRect> bounds_;
+  std::vector<ImGuiGles3::IndexRange> indices_;  // each item's, in the draw list
+  std::vector<ImGuiGles3::IndexRange> ranges_;   // those render() draws
   int width_ = 0, height_ = 0;  // of the last layout
   bool uploaded_ = false;       // the last layout's vertices are in GL's buffers
 };

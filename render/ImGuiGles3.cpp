@@ -133,7 +133,9 @@ GlCounts ImGuiGles3::upload(const ImDrawData& data) {
   return counts;
 }
 
-GlCounts ImGuiGles3::render(const ImDrawData& data, int width, int height, const PixelRect* only) {
+GlCounts ImGuiGles3::render(const ImDrawData& data, int width, int height, const PixelRect* only,
+                            const std::vector<IndexRange>* ranges) {
+  if (ranges && data.CmdListsCount != 1) ranges = nullptr;
   GlCounts counts;
   if (width <= 0 || height <= 0 || data.CmdListsCount == 0) return counts;
   glViewport(0, 0, width, height);
@@ -198,11 +200,22 @@ GlCounts ImGuiGles3::render(const ImDrawData& data, int width, int height, const
         glBindTexture(GL_TEXTURE_2D, tex);
         ++counts.stateChanges;
       }
-      glDrawElements(
-          GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-          sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-          reinterpret_cast<const void*>((listIndices + cmd.IdxOffset) * sizeof(ImDrawIdx)));
-      ++counts.drawCalls;
+      const auto type = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+      auto drawIndices = [&](std::size_t from, std::size_t to) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(to - from), type,
+                       reinterpret_cast<const void*>((listIndices + from) * sizeof(ImDrawIdx)));
+        ++counts.drawCalls;
+      };
+      const std::size_t first = cmd.IdxOffset, end = first + cmd.ElemCount;
+      if (!ranges) {
+        drawIndices(first, end);
+        continue;
+      }
+      for (const IndexRange& r : *ranges) {
+        const std::size_t a = std::max<std::size_t>(first, r.first);
+        const std::size_t b = std::min<std::size_t>(end, r.end);
+        if (a < b) drawIndices(a, b);
+      }
     }
     listVertices += static_cast<std::size_t>(list->VtxBuffer.Size);
     listIndices += static_cast<std::size_t>(list->IdxBuffer.Size);

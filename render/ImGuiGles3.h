@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/ChangedPixels.h"
 #include "render/Gl.h"
@@ -24,9 +25,15 @@ class ImGuiGles3 {
 
   // Sends the draw data's vertices and indices, all lists in one buffer each.
   GlCounts upload(const ImDrawData& data);
+  // Indices [first, end) of a draw list.
+  struct IndexRange {
+    unsigned first, end;
+  };
   // Draws the uploaded data into the bound framebuffer of width x height pixels, with `only` just
-  // those pixels; returns what it asked of GL.
-  GlCounts render(const ImDrawData& data, int width, int height, const PixelRect* only = nullptr);
+  // those pixels and with `ranges` (in order, of a single draw list) just those indices; returns
+  // what it asked of GL.
+  GlCounts render(const ImDrawData& data, int width, int height, const PixelRect* only = nullptr,
+                  const std::vector<IndexRange>* ranges = nullptr);
 
  private:
   ImGuiGles3() = default;
