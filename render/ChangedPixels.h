@@ -22,7 +22,7 @@ struct PixelRect {
 };
 
 PixelRect unite(const PixelRect& a, const PixelRect& b);  // the box round both
-bool overlap(const PixelRect& a, const PixelRect& b);    // share a pixel
+bool overlap(const PixelRect& a, const PixelRect& b);     // share a pixel
 
 // The pixels the unit cube under `model` can cover on a width x height target, a pixel more on
 // every side; the whole target when a corner is behind the eye.

@@ -219,7 +219,7 @@ GlCounts HudRenderer::draw(const std::vector<HudItem>& items, float scale, int w
 
 void HudRenderer::layout(const std::vector<HudItem>& items, float scale, int width, int height) {
   bounds_.assign(items.size(), PixelRect{});
-  indices_.assign(items.size(), ImGuiGles3::IndexRange{0, 0});
+  indices_.assign(items.size(), ImGuiGles3::IndexRange{0, 0, false});
   width_ = width;
   height_ = height;
   uploaded_ = false;
@@ -267,7 +267,9 @@ void HudRenderer::layout(const std::vector<HudItem>& items, float scale, int wid
       }
     }
     bounds_[n] = pixelsOf(dl, firstVertex, height);
-    indices_[n] = {firstIndex, static_cast<unsigned>(dl.IdxBuffer.Size)};
+    // Fills use the atlas's white pixel only; text and the ring's anti-aliased lines sample it.
+    indices_[n] = {firstIndex, static_cast<unsigned>(dl.IdxBuffer.Size),
+                   item.kind == HudItem::Kind::Rect || item.kind == HudItem::Kind::Slider};
   }
   ImGui::Render();
   ImGui::SetCurrentContext(previous);
@@ -283,22 +285,18 @@ GlCounts HudRenderer::render(const PixelRect* only) {
     counts = gles_->upload(data);
     uploaded_ = true;
   }
-  // A part of the target gets only the items that reach it (each item's vertices are shaded per
-  // draw, wherever the scissor lets its pixels land).
-  const std::vector<ImGuiGles3::IndexRange>* ranges = nullptr;
-  if (only) {
-    ranges_.clear();
-    for (std::size_t n = 0; n < bounds_.size(); ++n) {
-      const ImGuiGles3::IndexRange r = indices_[n];
-      if (r.first == r.end || !overlap(bounds_[n], *only)) continue;
-      if (!ranges_.empty() && ranges_.back().end == r.first)
-        ranges_.back().end = r.end;
-      else
-        ranges_.push_back(r);
-    }
-    ranges = &ranges_;
+  // Runs of fills and of text, in order; a part of the target gets only the items that reach it
+  // (each item's vertices are shaded per draw, wherever the scissor lets its pixels land).
+  ranges_.clear();
+  for (std::size_t n = 0; n < bounds_.size(); ++n) {
+    const ImGuiGles3::IndexRange r = indices_[n];
+    if (r.first == r.end || (only && !overlap(bounds_[n], *only))) continue;
+    if (!ranges_.empty() && ranges_.back().end == r.first && ranges_.back().solid == r.solid)
+      ranges_.back().end = r.end;
+    else
+      ranges_.push_back(r);
   }
-  const GlCounts drawn = gles_->render(data, width_, height_, only, ranges);
+  const GlCounts drawn = gles_->render(data, width_, height_, only, &ranges_);
   counts.drawCalls += drawn.drawCalls;
   counts.stateChanges += drawn.stateChanges;
   counts.uploadedBytes += drawn.uploadedBytes;

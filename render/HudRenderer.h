@@ -51,8 +51,8 @@ class HudRenderer {
   std::vector<PixelRect> bounds_;
   std::vector<ImGuiGles3::IndexRange> indices_;  // each item's, in the draw list
   std::vector<ImGuiGles3::IndexRange> ranges_;   // those render() draws
-  int width_ = 0, height_ = 0;  // of the last layout
-  bool uploaded_ = false;       // the last layout's vertices are in GL's buffers
+  int width_ = 0, height_ = 0;                   // of the last layout
+  bool uploaded_ = false;                        // the last layout's vertices are in GL's buffers
 };
 
 }  // namespace otlak::render

@@ -45,6 +45,16 @@ out vec4 oColor;
 void main() { oColor = vColor * vec4(1.0, 1.0, 1.0, texture(uTexture, vUv).r); }
 )";
 
+// Where the atlas would give 1 (its white pixel): the same colour without the texture fetch, which
+// is most of a big panel's cost on a software rasteriser.
+const char* kSolidFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
 }  // namespace
 
 std::unique_ptr<ImGuiGles3> ImGuiGles3::create(std::string& error) {
@@ -52,6 +62,8 @@ std::unique_ptr<ImGuiGles3> ImGuiGles3::create(std::string& error) {
   if (!r->program_.build("hud", kVertex, kFragment, error)) return nullptr;
   r->uProjection_ = r->program_.uniform("uProjection");
   r->uTexture_ = r->program_.uniform("uTexture");
+  if (!r->solidProgram_.build("hud fill", kVertex, kSolidFragment, error)) return nullptr;
+  r->uSolidProjection_ = r->solidProgram_.uniform("uProjection");
 
   glGenVertexArrays(1, &r->vertexArray_);
   glGenBuffers(1, &r->vertexBuffer_);
@@ -154,9 +166,15 @@ GlCounts ImGuiGles3::render(const ImDrawData& data, int width, int height, const
   const float projection[16] = {
       2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
       (t + b) / (b - t), 0, 1};
+  if (ranges) {
+    solidProgram_.use();
+    glUniformMatrix4fv(uSolidProjection_, 1, GL_FALSE, projection);
+    counts.stateChanges += 2;
+  }
   program_.use();
   glUniformMatrix4fv(uProjection_, 1, GL_FALSE, projection);
   glUniform1i(uTexture_, 0);
+  bool solid = false;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vertexArray_);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
@@ -214,7 +232,13 @@ GlCounts ImGuiGles3::render(const ImDrawData& data, int width, int height, const
       for (const IndexRange& r : *ranges) {
         const std::size_t a = std::max<std::size_t>(first, r.first);
         const std::size_t b = std::min<std::size_t>(end, r.end);
-        if (a < b) drawIndices(a, b);
+        if (a >= b) continue;
+        if (r.solid != solid) {
+          solid = r.solid;
+          (solid ? solidProgram_ : program_).use();
+          ++counts.stateChanges;
+        }
+        drawIndices(a, b);
       }
     }
     listVertices += static_cast<std::size_t>(list->VtxBuffer.Size);

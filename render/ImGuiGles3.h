@@ -25,9 +25,11 @@ class ImGuiGles3 {
 
   // Sends the draw data's vertices and indices, all lists in one buffer each.
   GlCounts upload(const ImDrawData& data);
-  // Indices [first, end) of a draw list.
+  // Indices [first, end) of a draw list; `solid`: they only fill with the atlas's white pixel
+  // (shapes, not text or lines), so they are drawn without sampling it, to the same pixels.
   struct IndexRange {
     unsigned first, end;
+    bool solid;
   };
   // Draws the uploaded data into the bound framebuffer of width x height pixels, with `only` just
   // those pixels and with `ranges` (in order, of a single draw list) just those indices; returns
@@ -37,8 +39,8 @@ class ImGuiGles3 {
 
  private:
   ImGuiGles3() = default;
-  ShaderProgram program_;
-  GLint uProjection_ = -1, uTexture_ = -1;
+  ShaderProgram program_, solidProgram_;
+  GLint uProjection_ = -1, uTexture_ = -1, uSolidProjection_ = -1;
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0;
 };
 
