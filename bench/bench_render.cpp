@@ -4,7 +4,9 @@
 //   of a few hundred objects and of level 1.
 // - BM_WindowFrame: level 1 in a real window (needs a display: run under xvfb-run), a whole frame
 //   of the play loop: events, the game's frame, drawing and the swap, with vsync off so the figure
-//   is the frame's cost, not the wait for the display.
+//   is the frame's cost, not the wait for the display. The last argument 1 draws as the play loop
+//   does (only what changed, where the window keeps its back buffer; no swap when nothing did),
+//   0 the whole frame every time.
 // - BM_Overlays: level 1 offscreen at 540 x 960 with the first-run overlays (hints, pops, zone
 //   markings) on and off; the difference is what they cost.
 // Counters per frame: draw calls, mesh instances drawn and left out, blob shadows, bytes uploaded
@@ -232,16 +234,31 @@ void BM_WindowFrame(benchmark::State& state, const std::string& level) {
   s.window->framebufferSize(w, h);
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
-  state.SetLabel(std::to_string(w) + " x " + std::to_string(h) + " pixels, " +
-                 std::to_string(samples) + " samples");
+  const bool playLoop = state.range(3) != 0;
+  const bool kept = playLoop && s.window->keepBackBuffer();
+  s.renderer->redrawChangedOnly(kept);
+  state.SetLabel(otlak::concat(
+      std::to_string(w), " x ", std::to_string(h), " pixels, ", std::to_string(samples),
+      " samples, ", playLoop ? (kept ? "changes only" : "when changed") : "every frame"));
+  double passes = 0, pixels = 0;
   for (auto _ : state) {
     s.window->pollEvents();
     s.engine->frame(1.0f / 60.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    s.renderer->render(*s.engine, w, h);
-    s.window->swapBuffers();
+    bool drawn = true;
+    if (playLoop)
+      drawn = s.renderer->renderIfChanged(*s.engine, w, h);
+    else
+      s.renderer->render(*s.engine, w, h);
+    if (drawn) s.window->swapBuffers();
+    passes += s.renderer->stats().passes;
+    pixels += static_cast<double>(s.renderer->stats().drawnPixels);
   }
   report(state, s.renderer->stats());
+  // Averages over the run: how much of the window a frame redrew, in how many parts.
+  state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
+  state.counters["drawn_share"] =
+      benchmark::Counter(pixels / (static_cast<double>(w) * h), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Overlays(benchmark::State& state) {
@@ -280,10 +297,12 @@ BENCHMARK_CAPTURE(BM_RenderFrame, level1, std::string("level1"))
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_WindowFrame, level1, std::string("level1"))
-    ->Args({54, 96, 4})
-    ->Args({54, 96, 0})
-    ->Args({540, 960, 4})
-    ->Args({540, 960, 0})
+    ->Args({54, 96, 4, 0})
+    ->Args({54, 96, 0, 0})
+    ->Args({54, 96, 0, 1})
+    ->Args({540, 960, 4, 0})
+    ->Args({540, 960, 0, 0})
+    ->Args({540, 960, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -2,6 +2,9 @@
 
 #include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_EGL
+#include <EGL/egl.h>
+#include <GLFW/glfw3native.h>
 
 #include <string>
 
@@ -142,6 +145,29 @@ void GameWindow::waitUntil(double when) {
 bool GameWindow::shouldClose() const { return glfwWindowShouldClose(window_) != 0; }
 void GameWindow::requestClose() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
 void GameWindow::swapBuffers() { glfwSwapBuffers(window_); }
+
+bool GameWindow::keepBackBuffer() {
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  if (samples > 0) return false;
+  // A context GLFW made natively has no EGL surface (GLFW reports that as an error; ignored).
+  EGLDisplay display = glfwGetEGLDisplay();
+  EGLSurface surface = glfwGetEGLSurface(window_);
+  gLastGlfwError.clear();
+  if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return false;
+  EGLint id = 0, count = 0, types = 0;
+  EGLConfig config = nullptr;
+  if (!eglQuerySurface(display, surface, EGL_CONFIG_ID, &id)) return false;
+  const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
+  if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1 ||
+      !eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &types) ||
+      !(types & EGL_SWAP_BEHAVIOR_PRESERVED_BIT))
+    return false;
+  EGLint behaviour = 0;
+  return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+         eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) &&
+         behaviour == EGL_BUFFER_PRESERVED;
+}
 double GameWindow::time() const { return glfwGetTime(); }
 int GameWindow::refreshRate() const {
   GLFWmonitor* monitor = glfwGetWindowMonitor(window_);

@@ -41,6 +41,10 @@ class GameWindow {
   bool shouldClose() const;         // the user closed the window (or requestClose() was called)
   void requestClose();
   void swapBuffers();
+  // Asks for swaps that leave the back buffer as it was drawn (EGL's preserved swap behaviour),
+  // so a frame may redraw only what changed; true when the window's buffers now keep it. Never on
+  // a multisampled window or a context not made through EGL.
+  bool keepBackBuffer();
   double time() const;      // seconds since GLFW started (monotonic)
   int refreshRate() const;  // of the monitor the window is on (the primary one), 60 if unknown
 

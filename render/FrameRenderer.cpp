@@ -21,22 +21,53 @@ void FrameRenderer::render(Engine& engine, int width, int height) {
 
 bool FrameRenderer::renderIfChanged(Engine& engine, int width, int height) {
   collector_.collect(engine, width, height, frame_);
-  if (width == shownWidth_ && height == shownHeight_ && sameFrame(frame_, shown_)) return false;
-  draw(frame_, width, height);
+  const bool sameSize = width == shownWidth_ && height == shownHeight_;
+  if (sameSize && sameFrame(frame_, shown_)) return false;
+  hud_->layout(frame_.hud, hudScale(frame_, width), width, height);
+  stats_ = {};
+  if (changedOnly_ && sameSize) {
+    // Each part is drawn whole (the 3D pass, then the HUD over it), so parts may overlap.
+    for (const PixelRect& r :
+         changedPixels(shown_, shownHud_, frame_, hud_->itemBounds(), width, height))
+      drawPart(frame_, width, height, &r);
+  } else {
+    drawPart(frame_, width, height, nullptr);
+  }
   shown_ = frame_;
+  shownHud_ = hud_->itemBounds();
   shownWidth_ = width;
   shownHeight_ = height;
-  return true;
+  return stats_.passes > 0;
 }
 
 void FrameRenderer::draw(const RenderScene& scene, int width, int height) {
-  scene_->draw(scene, width, height);
-  stats_.scene = scene_->stats();
+  hud_->layout(scene.hud, hudScale(scene, width), width, height);
+  stats_ = {};
+  drawPart(scene, width, height, nullptr);
+}
+
+float FrameRenderer::hudScale(const RenderScene& scene, int width) const {
   // The HUD was laid out for the screen; a bigger target (a supersized screenshot) scales it up.
-  const float scale = scene.screenWidth > 0
-                          ? static_cast<float>(width) / static_cast<float>(scene.screenWidth)
-                          : 1.0f;
-  stats_.hud = hud_->draw(scene.hud, scale, width, height);
+  return scene.screenWidth > 0 ? static_cast<float>(width) / static_cast<float>(scene.screenWidth)
+                               : 1.0f;
+}
+
+void FrameRenderer::drawPart(const RenderScene& scene, int width, int height,
+                             const PixelRect* only) {
+  scene_->draw(scene, width, height, only);
+  const SceneStats& s = scene_->stats();
+  stats_.scene.gl.drawCalls += s.gl.drawCalls;
+  stats_.scene.gl.stateChanges += s.gl.stateChanges;
+  stats_.scene.gl.uploadedBytes += s.gl.uploadedBytes;
+  stats_.scene.instances += s.instances;
+  stats_.scene.culled += s.culled;
+  stats_.scene.shadows += s.shadows;
+  const GlCounts h = hud_->render(only);
+  stats_.hud.drawCalls += h.drawCalls;
+  stats_.hud.stateChanges += h.stateChanges;
+  stats_.hud.uploadedBytes += h.uploadedBytes;
+  ++stats_.passes;
+  stats_.drawnPixels += only ? only->area() : static_cast<long long>(width) * height;
 }
 
 bool FrameRenderer::bindOffscreen(int width, int height, std::string& error) {

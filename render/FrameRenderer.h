@@ -22,6 +22,8 @@ namespace otlak::render {
 struct FrameStats {
   SceneStats scene;
   GlCounts hud;
+  int passes = 0;             // parts of the target drawn (1: all of it; 0: nothing changed)
+  long long drawnPixels = 0;  // in those parts
   int drawCalls() const { return scene.gl.drawCalls + hud.drawCalls; }
   int stateChanges() const { return scene.gl.stateChanges + hud.stateChanges; }
   long long uploadedBytes() const { return scene.gl.uploadedBytes + hud.uploadedBytes; }
@@ -43,6 +45,9 @@ class FrameRenderer {
   // The engine's current frame unless it is the same picture, at the same size, as the last one
   // this drew (a window whose shown frame stays up needs no new one); true when it drew.
   bool renderIfChanged(Engine& engine, int width, int height);
+  // The target of renderIfChanged keeps what was drawn into it (a window whose swaps preserve the
+  // back buffer): redraw only the pixels where the frame changed.
+  void redrawChangedOnly(bool on) { changedOnly_ = on; }
   void forgetShown() {
     shownWidth_ = 0;
   }  // the next renderIfChanged draws (the window was exposed)
@@ -57,14 +62,18 @@ class FrameRenderer {
  private:
   FrameRenderer() = default;
   bool bindOffscreen(int width, int height, std::string& error);
+  float hudScale(const RenderScene& scene, int width) const;
+  void drawPart(const RenderScene& scene, int width, int height, const PixelRect* only);
 
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<HudRenderer> hud_;
   std::unique_ptr<Framebuffer> offscreen_;  // kept while the size stays the same
   SceneCollector collector_;
-  RenderScene frame_;  // reused every frame
-  RenderScene shown_;  // the last frame renderIfChanged drew
+  RenderScene frame_;                // reused every frame
+  RenderScene shown_;                // the last frame renderIfChanged drew
+  std::vector<PixelRect> shownHud_;  // the pixels of its HUD items
   int shownWidth_ = 0, shownHeight_ = 0;
+  bool changedOnly_ = false;
   FrameStats stats_;
 };
 

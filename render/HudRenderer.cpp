@@ -128,6 +128,24 @@ void drawShape(ImDrawList& dl, HudShape shape, ImVec2 a, ImVec2 b, ImU32 col) {
   }
 }
 
+// The pixels (GL's, origin bottom-left) of the vertices from `first` on, a pixel more on every
+// side.
+PixelRect pixelsOf(const ImDrawList& dl, int first, int height) {
+  if (first >= dl.VtxBuffer.Size) return {};
+  float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+  for (int i = first; i < dl.VtxBuffer.Size; ++i) {
+    const ImVec2 p = dl.VtxBuffer[i].pos;
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  const auto h = static_cast<float>(height);
+  auto px = [](float v) { return static_cast<int>(std::clamp(v, -1.0f, 65536.0f)); };
+  return PixelRect{px(std::floor(x0) - 1.0f), px(std::floor(h - y1) - 1.0f),
+                   px(std::ceil(x1) + 1.0f), px(std::ceil(h - y0) + 1.0f)};
+}
+
 // A button that is not interactable shows tinted, as a widget toolkit's disabled colour does.
 constexpr Vec4 kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
@@ -195,7 +213,17 @@ ImFont* HudRenderer::fontFor(float pixels) const {
 }
 
 GlCounts HudRenderer::draw(const std::vector<HudItem>& items, float scale, int width, int height) {
-  if (width <= 0 || height <= 0) return {};
+  layout(items, scale, width, height);
+  return render();
+}
+
+void HudRenderer::layout(const std::vector<HudItem>& items, float scale, int width, int height) {
+  bounds_.assign(items.size(), PixelRect{});
+  indices_.assign(items.size(), ImGuiGles3::IndexRange{0, 0, false});
+  width_ = width;
+  height_ = height;
+  uploaded_ = false;
+  if (width <= 0 || height <= 0) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
@@ -204,7 +232,10 @@ GlCounts HudRenderer::draw(const std::vector<HudItem>& items, float scale, int w
   io.DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
-  for (const HudItem& item : items) {
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const HudItem& item = items[n];
+    const int firstVertex = dl.VtxBuffer.Size;
+    const auto firstIndex = static_cast<unsigned>(dl.IdxBuffer.Size);
     const ImVec2 a(item.rect.x * scale, item.rect.y * scale);
     const ImVec2 b((item.rect.x + item.rect.w) * scale, (item.rect.y + item.rect.h) * scale);
     switch (item.kind) {
@@ -235,9 +266,40 @@ GlCounts HudRenderer::draw(const std::vector<HudItem>& items, float scale, int w
         break;
       }
     }
+    bounds_[n] = pixelsOf(dl, firstVertex, height);
+    // Fills use the atlas's white pixel only; text and the ring's anti-aliased lines sample it.
+    indices_[n] = {firstIndex, static_cast<unsigned>(dl.IdxBuffer.Size),
+                   item.kind == HudItem::Kind::Rect || item.kind == HudItem::Kind::Slider};
   }
   ImGui::Render();
-  const GlCounts counts = gles_->render(*ImGui::GetDrawData(), width, height);
+  ImGui::SetCurrentContext(previous);
+}
+
+GlCounts HudRenderer::render(const PixelRect* only) {
+  if (width_ <= 0 || height_ <= 0) return {};
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context_);
+  GlCounts counts;
+  const ImDrawData& data = *ImGui::GetDrawData();
+  if (!uploaded_) {
+    counts = gles_->upload(data);
+    uploaded_ = true;
+  }
+  // Runs of fills and of text, in order; a part of the target gets only the items that reach it
+  // (each item's vertices are shaded per draw, wherever the scissor lets its pixels land).
+  ranges_.clear();
+  for (std::size_t n = 0; n < bounds_.size(); ++n) {
+    const ImGuiGles3::IndexRange r = indices_[n];
+    if (r.first == r.end || (only && !overlap(bounds_[n], *only))) continue;
+    if (!ranges_.empty() && ranges_.back().end == r.first && ranges_.back().solid == r.solid)
+      ranges_.back().end = r.end;
+    else
+      ranges_.push_back(r);
+  }
+  const GlCounts drawn = gles_->render(data, width_, height_, only, &ranges_);
+  counts.drawCalls += drawn.drawCalls;
+  counts.stateChanges += drawn.stateChanges;
+  counts.uploadedBytes += drawn.uploadedBytes;
   ImGui::SetCurrentContext(previous);
   return counts;
 }

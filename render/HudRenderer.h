@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "render/ChangedPixels.h"
 #include "render/Gl.h"
+#include "render/ImGuiGles3.h"
 #include "render/RenderScene.h"
 
 struct ImGuiContext;
 struct ImFont;
 
 namespace otlak::render {
-
-class ImGuiGles3;
 
 class HudRenderer {
  public:
@@ -31,6 +31,13 @@ class HudRenderer {
   // Draws the items, laid out in layout pixels, scaled by `scale` into a target of width x height
   // pixels (top-left origin). Returns what it asked of GL.
   GlCounts draw(const std::vector<HudItem>& items, float scale, int width, int height);
+  // The same in two steps: lay the items out (nothing drawn yet), then draw that layout into the
+  // bound framebuffer, with `only` just those pixels (once per part of a partly redrawn frame).
+  void layout(const std::vector<HudItem>& items, float scale, int width, int height);
+  GlCounts render(const PixelRect* only = nullptr);
+  // The pixels each item of the last layout covers, one per item (empty for an item that draws
+  // nothing).
+  const std::vector<PixelRect>& itemBounds() const { return bounds_; }
 
  private:
   HudRenderer() = default;
@@ -41,6 +48,11 @@ class HudRenderer {
   std::vector<ImFont*> fonts_;  // ascending baked sizes
   std::vector<float> sizes_;
   std::unique_ptr<ImGuiGles3> gles_;
+  std::vector<PixelRect> bounds_;
+  std::vector<ImGuiGles3::IndexRange> indices_;  // each item's, in the draw list
+  std::vector<ImGuiGles3::IndexRange> ranges_;   // those render() draws
+  int width_ = 0, height_ = 0;                   // of the last layout
+  bool uploaded_ = false;                        // the last layout's vertices are in GL's buffers
 };
 
 }  // namespace otlak::render

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "render/ChangedPixels.h"
 #include "render/Gl.h"
 #include "render/ShaderProgram.h"
 
@@ -21,13 +23,24 @@ class ImGuiGles3 {
   ImGuiGles3(const ImGuiGles3&) = delete;
   ImGuiGles3& operator=(const ImGuiGles3&) = delete;
 
-  // Draws into the bound framebuffer of width x height pixels; returns what it asked of GL.
-  GlCounts render(const ImDrawData& data, int width, int height);
+  // Sends the draw data's vertices and indices, all lists in one buffer each.
+  GlCounts upload(const ImDrawData& data);
+  // Indices [first, end) of a draw list; `solid`: they only fill with the atlas's white pixel
+  // (shapes, not text or lines), so they are drawn without sampling it, to the same pixels.
+  struct IndexRange {
+    unsigned first, end;
+    bool solid;
+  };
+  // Draws the uploaded data into the bound framebuffer of width x height pixels, with `only` just
+  // those pixels and with `ranges` (in order, of a single draw list) just those indices; returns
+  // what it asked of GL.
+  GlCounts render(const ImDrawData& data, int width, int height, const PixelRect* only = nullptr,
+                  const std::vector<IndexRange>* ranges = nullptr);
 
  private:
   ImGuiGles3() = default;
-  ShaderProgram program_;
-  GLint uProjection_ = -1, uTexture_ = -1;
+  ShaderProgram program_, solidProgram_;
+  GLint uProjection_ = -1, uTexture_ = -1, uSolidProjection_ = -1;
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0;
 };
 

@@ -2,8 +2,6 @@
 
 namespace otlak::render {
 
-namespace {
-
 bool same(const MeshInstance& a, const MeshInstance& b) {
   return a.model == b.model && a.color == b.color && a.kind == b.kind &&
          a.castsShadow == b.castsShadow && a.owner == b.owner;
@@ -20,6 +18,8 @@ bool same(const HudItem& a, const HudItem& b) {
          a.wrap == b.wrap && a.shape == b.shape && a.dimmed == b.dimmed &&
          a.fraction == b.fraction && a.trackColor == b.trackColor && a.knob == b.knob;
 }
+
+namespace {
 
 template <typename T>
 bool sameList(const std::vector<T>& a, const std::vector<T>& b) {

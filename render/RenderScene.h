@@ -25,6 +25,8 @@ struct ShadowBlob {
   Vec3 center{0.0f};  // on the ground plane
   Vec2 radius{1.0f};
   float strength = 0.45f;  // darkness at the centre, 0..1
+  // Drawn this far above the ground plane, over every flat piece lying on it.
+  static constexpr float kLift = 0.35f;
 };
 
 struct CameraView {
@@ -81,5 +83,9 @@ struct RenderScene {
 
 // Whether two frames would draw the same picture (a window with nothing moving need not redraw).
 bool sameFrame(const RenderScene& a, const RenderScene& b);
+// Whether one mesh, shadow or HUD item draws the same in both.
+bool same(const MeshInstance& a, const MeshInstance& b);
+bool same(const ShadowBlob& a, const ShadowBlob& b);
+bool same(const HudItem& a, const HudItem& b);
 
 }  // namespace otlak::render

@@ -82,15 +82,28 @@ void SceneCollector::collectCamera(Engine& engine, float aspect, RenderScene& ou
 
 void SceneCollector::collectMeshes(Engine& engine, RenderScene& out) {
   Scene& scene = engine.scene();
+  if (placed_.size() > 65536) placed_.clear();  // levels come and go; never let it grow without end
   for (MeshRenderer* r : scene.findObjectsOfType<MeshRenderer>()) {
     if (!r->enabled()) continue;
     MeshInstance m;
     m.kind = r->mesh;
     m.color = r->currentColor();
-    // The same product as world * T(offset) * S(scale), column by column.
-    m.model = glm::scale(glm::translate(r->transform().localToWorldMatrix(), r->meshOffset()),
-                         r->meshScale());
-    m.owner = shadows_.ownerOf(r->gameObject());
+    const Handle h = r->gameObject().handle();
+    const unsigned long long stamp = r->transform().changeStamp();
+    const Vec3 offset = r->meshOffset(), scale = r->meshScale();
+    auto [it, fresh] =
+        placed_.try_emplace((static_cast<std::uint64_t>(h.index) << 32) | h.generation);
+    Placed& p = it->second;
+    if (fresh) p.owner = shadows_.ownerOf(r->gameObject());
+    if (fresh || p.stamp != stamp || p.offset != offset || p.scale != scale) {
+      // The same product as world * T(offset) * S(scale), column by column.
+      p.model = glm::scale(glm::translate(r->transform().localToWorldMatrix(), offset), scale);
+      p.stamp = stamp;
+      p.offset = offset;
+      p.scale = scale;
+    }
+    m.model = p.model;
+    m.owner = p.owner;
     out.meshes.push_back(m);
   }
   shadows_.build(out);

@@ -7,6 +7,9 @@
 // must observe every frame's input (collect() does; a collector that draws only now and then calls
 // observe() after each frame).
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "engine/core/Math.h"
 #include "render/ObjectShadows.h"
 #include "render/RenderScene.h"
@@ -35,6 +38,15 @@ class SceneCollector {
   void collectRing(Engine& engine, RenderScene& out);
 
   ObjectShadows shadows_;
+  // Each mesh part's last model matrix, kept while its transforms and blend shape stay as they
+  // were (most of a farm does not move), and its shadow's owner; by the part's object.
+  struct Placed {
+    unsigned long long stamp;
+    Vec3 offset, scale;
+    Mat4 model;
+    std::uint64_t owner;
+  };
+  std::unordered_map<std::uint64_t, Placed> placed_;
   long long observedFrame_ = -1;
   double lastCollect_ = -1.0;  // the engine's unscaled time at the last collect; < 0: none yet
   bool steering_ = false;

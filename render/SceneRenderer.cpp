@@ -77,9 +77,8 @@ void main() {
 }
 )";
 
-constexpr int kInstanceFloats = 20;   // model (16), colour (4)
-constexpr GLuint kDrawnBit = 0x80;    // stencil: opaque geometry covers this pixel
-constexpr float kShadowLift = 0.35f;  // above the ground plane and every flat piece lying on it
+constexpr int kInstanceFloats = 20;  // model (16), colour (4)
+constexpr GLuint kDrawnBit = 0x80;   // stencil: opaque geometry covers this pixel
 
 int batchKey(const MeshInstance& m, bool mirrored) {
   return static_cast<int>(m.kind) * 2 + (mirrored ? 1 : 0);
@@ -103,6 +102,21 @@ void pointInstanceAttributes(std::size_t base) {
                           reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
     glVertexAttribDivisor(2 + a, 1);
   }
+}
+
+// The same projection with the clip volume shrunk to the pixels of `r`.
+Mat4 narrowedTo(const Mat4& viewProjection, const PixelRect& r, int width, int height) {
+  auto ndc = [](int p, int size) {
+    return 2.0f * static_cast<float>(p) / static_cast<float>(size) - 1.0f;
+  };
+  const float ax = ndc(r.x0, width), bx = ndc(r.x1, width);
+  const float ay = ndc(r.y0, height), by = ndc(r.y1, height);
+  Mat4 s(1.0f);
+  s[0][0] = 2.0f / (bx - ax);
+  s[3][0] = -(ax + bx) / (bx - ax);
+  s[1][1] = 2.0f / (by - ay);
+  s[3][1] = -(ay + by) / (by - ay);
+  return s * viewProjection;
 }
 
 }  // namespace
@@ -163,11 +177,17 @@ SceneRenderer::~SceneRenderer() {
   glDeleteVertexArrays(1, &shadowArray_);
 }
 
-void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
+void SceneRenderer::draw(const RenderScene& scene, int width, int height, const PixelRect* only) {
   stats_ = {};
   GlCounts& gl = stats_.gl;
   glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
+  if (only) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(only->x0, only->y0, only->x1 - only->x0, only->y1 - only->y0);
+    ++gl.stateChanges;
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
@@ -178,10 +198,10 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height) {
   if (width <= 0 || height <= 0) return;
 
   const Mat4 viewProjection = scene.camera.projection * scene.camera.view;
-  // What lies wholly outside the view is left out before any vertex of it is sent. Opaque
-  // instances go to their batch (mesh kind, mirrored or not) in scene order; see-through ones are
-  // drawn back to front so blending composes.
-  const Frustum frustum(viewProjection);
+  // What lies wholly outside the view (or the part of it redrawn) is left out before any vertex
+  // of it is sent. Opaque instances go to their batch (mesh kind, mirrored or not) in scene order;
+  // see-through ones are drawn back to front so blending composes.
+  const Frustum frustum(only ? narrowedTo(viewProjection, *only, width, height) : viewProjection);
   for (OpaqueBatch& b : opaque_) b.data.clear();
   blended_.clear();
   for (int i = 0; i < static_cast<int>(scene.meshes.size()); ++i) {
@@ -345,7 +365,7 @@ void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjec
   shadowData_.clear();
   for (int i : shadowOrder_) {
     const ShadowBlob& b = scene.shadows[i];
-    const Vec3 center(b.center.x, b.center.y + kShadowLift, b.center.z);
+    const Vec3 center(b.center.x, b.center.y + ShadowBlob::kLift, b.center.z);
     if (!frustum.mayContainGroundEllipse(center, b.radius)) continue;
     shadowData_.insert(shadowData_.end(),
                        {center.x, center.y, center.z, b.radius.x, b.radius.y, b.strength});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/ChangedPixels.h"
 #include "render/MeshLibrary.h"
 #include "render/RenderScene.h"
 #include "render/ShaderProgram.h"
@@ -31,8 +32,10 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // Clears colour, depth and stencil of the bound framebuffer and draws the scene at its size.
-  void draw(const RenderScene& scene, int width, int height);
+  // Clears colour, depth and stencil of the bound framebuffer and draws the scene at its size;
+  // with `only`, just those pixels (the rest is left as it is, and what cannot reach them is not
+  // sent).
+  void draw(const RenderScene& scene, int width, int height, const PixelRect* only = nullptr);
   const SceneStats& stats() const { return stats_; }  // of the last draw()
 
  private:

@@ -112,6 +112,8 @@ int play(const PlayOptions& o) {
     e->setPaused(iconified);
   };
   window->onRefresh = [&renderer] { renderer->forgetShown(); };
+  // Where the window keeps its picture between swaps, a frame redraws only what changed in it.
+  renderer->redrawChangedOnly(window->keepBackBuffer());
   if (fw > 0 && fh > 0) engine->input().setScreen(Screen{fw, fh});
   if (!app::loadFirstLevel(*engine, o.level)) return 1;
   std::unique_ptr<autoplay::AutoplayBot> bot;

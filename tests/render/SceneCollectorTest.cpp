@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,55 @@ TEST(SceneCollector, OneInstancePerDrawnMeshRendererAtItsWorldTransformWithItsBl
   expectNear(columnLengths(trough.model), Vec3(1, 0.55f, 1), "half way to the morph scale");
   EXPECT_EQ(trough.color, Vec4(0.5f, 0.5f, 1, 1));
   EXPECT_NE(box.owner, trough.owner) << "two objects, two shadows";
+}
+
+// A collector kept from frame to frame reuses a part's matrix while nothing above it moved: after
+// any change, on any level of the hierarchy, it still places every mesh exactly as a fresh one.
+TEST(SceneCollector, AKeptCollectorPlacesEveryMeshAsAFreshOneAfterEachChange) {
+  test::EngineFixture fx;
+  fx.engine().input().setScreen(Screen{540, 960});
+  fx.load(std::string(R"({"objects": [)") + kCamera + R"(,
+    {"name": "root", "position": [2, 0, 0], "children": [
+      {"name": "arm", "position": [1, 0, 0], "scale": [2, 1, 1], "children": [
+        {"name": "hand", "position": [0, 1, 0], "components": [
+          {"type": "MeshRenderer", "mesh": "box", "morphScale": [1, 0.1, 1],
+           "morphOffset": [0, 1, 0]}]}]},
+      {"name": "body", "components": [{"type": "MeshRenderer", "mesh": "capsule"}]}]},
+    {"name": "other", "position": [-3, 0, 0]}
+  ]})");
+  Transform& root = fx.find("/root").transform();
+  Transform& arm = fx.find("/root/arm").transform();
+  Transform& hand = fx.find("/root/arm/hand").transform();
+  MeshRenderer& handMesh = fx.component<MeshRenderer>("/root/arm/hand");
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"the root moved", [&] { root.setLocalPosition(Vec3(2, 0, 1)); }},
+      {"the middle turned", [&] { arm.setLocalRotation(quatFromEuler(Vec3(0, 30, 0))); }},
+      {"the middle grew", [&] { arm.setLocalScale(Vec3(2, 3, 1)); }},
+      {"the hand moved", [&] { hand.setLocalPosition(Vec3(0, 2, 0)); }},
+      {"the blend shape", [&] { handMesh.setBlendShapeWeight(0, 40.0f); }},
+      {"the hand moved to another parent",
+       [&] { hand.setParent(&fx.find("/other").transform(), false); }},
+      {"its old parent moved", [&] { arm.setLocalPosition(Vec3(5, 0, 0)); }},
+      {"its new parent moved",
+       [&] { fx.find("/other").transform().setLocalPosition(Vec3(0, 4, 0)); }},
+  };
+  SceneCollector kept;
+  RenderScene scene;
+  kept.collect(fx.engine(), 540, 960, scene);
+  for (const Change& c : changes) {
+    c.apply();
+    fx.frames(1);
+    kept.collect(fx.engine(), 540, 960, scene);
+    const RenderScene fresh = gather(fx, 540, 960);
+    ASSERT_EQ(scene.meshes.size(), fresh.meshes.size()) << c.what;
+    for (std::size_t i = 0; i < fresh.meshes.size(); ++i)
+      EXPECT_TRUE(scene.meshes[i].model == fresh.meshes[i].model) << c.what << ", mesh " << i;
+  }
 }
 
 TEST(SceneCollector, ParticlesAreSmallBoxesThatCastNoShadow) {
