@@ -276,8 +276,9 @@ struct ColliderRec {
   bool trigger = false;
   float friction = 0.0f;
   float restitution = 0.0f;
-  unsigned long long stamp = ~0ull;  // transform stamp the pose was taken at
-  Vec3 relPos{0.0f};                 // pose in its body's frame (solids of a body)
+  unsigned long long stamp = ~0ull;       // transform stamp the pose was taken at
+  unsigned long long scaleStamp = ~0ull;  // transform scale stamp the shape was built at
+  Vec3 relPos{0.0f};                      // pose in its body's frame (solids of a body)
   Quat relRot = kIdentityRotation;
   bool badReported = false;
 
@@ -694,14 +695,21 @@ struct PhysicsWorld::Impl {
     }
     if (r.dormant) return;
 
-    const bool paramsChanged = moved || !r.shapeObj || c.localSize() != r.localSize ||
-                               c.localCenter() != r.localCenter || c.shape() != r.shape;
-    if (paramsChanged && !refreshShape(r)) {
-      std::vector<Event> exits;
-      endPairsOf(r, exits);
-      appendExits(exits);
-      unplace(r);
-      return;
+    // A move or turn leaves the shape as it is; a new scale, size, center or kind rebuilds it.
+    const unsigned long long scaleStamp = c.transform().scaleStamp();
+    const bool paramsChanged = scaleStamp != r.scaleStamp || !r.shapeObj ||
+                               c.localSize() != r.localSize || c.localCenter() != r.localCenter ||
+                               c.shape() != r.shape;
+    if (paramsChanged) {
+      if (!refreshShape(r)) {
+        r.scaleStamp = ~0ull;  // out until its fields are usable again
+        std::vector<Event> exits;
+        endPairsOf(r, exits);
+        appendExits(exits);
+        unplace(r);
+        return;
+      }
+      r.scaleStamp = scaleStamp;
     }
 
     // Layout: trigger/solid and static/moving decide the Bullet objects.
@@ -738,7 +746,9 @@ struct PhysicsWorld::Impl {
       } else if (r.proxyGroup) {
         placeMovingProxy(r);
       }
-      if (r.body && !trigger && !r.body->shapeDirty) {
+      // On its body's own object a collider's offset follows from its center and scale only.
+      if (r.body && !trigger && !r.body->shapeDirty &&
+          (paramsChanged || laidOutNow || &r.body->rb->gameObject() != &c.gameObject())) {
         Vec3 p;
         Quat q;
         computeRelativePose(r, p, q);

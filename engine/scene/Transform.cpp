@@ -39,6 +39,7 @@ void Transform::setLocalEulerAngles(const Vec3& deg) { setLocalRotation(quatFrom
 void Transform::setLocalScale(const Vec3& s) {
   localScale_ = s;
   markChanged();
+  scaleStamp_ = stamp_;
 }
 
 Vec3 Transform::position() const {
@@ -113,6 +114,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
   }
   markChanged();
+  scaleStamp_ = stamp_;
   owner_->hierarchyChanged();
 }
 

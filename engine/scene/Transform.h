@@ -63,6 +63,14 @@ class Transform {
     for (const Transform* p = parent_; p; p = p->parent_) s = s < p->stamp_ ? p->stamp_ : s;
     return s;
   }
+  // Bumped when the world scale may have changed: a scale set here or above, or a new parent. A
+  // move or turn leaves it, so systems need not re-measure what only moved.
+  unsigned long long scaleStamp() const {
+    unsigned long long s = scaleStamp_;
+    for (const Transform* p = parent_; p; p = p->parent_)
+      s = s < p->scaleStamp_ ? p->scaleStamp_ : s;
+    return s;
+  }
 
  private:
   friend class GameObject;
@@ -76,6 +84,7 @@ class Transform {
   Quat localRotation_ = kIdentityRotation;
   Vec3 localScale_{1.0f};
   unsigned long long stamp_ = 0;
+  unsigned long long scaleStamp_ = 0;
 };
 
 }  // namespace otlak

@@ -220,6 +220,56 @@ TEST_F(TriggerTest, ColliderScaledWithItsObject) {
   EXPECT_EQ(TriggerLog::joinAndClear(walkerLog), "X zone");
 }
 
+// A collider's size follows the scale of every object above it, whichever way that scale
+// arrives: set on a parent, or the collider's object put under a scaled parent. A move alone
+// leaves the size as it is.
+TEST_F(TriggerTest, ColliderScaledFromAbove) {
+  struct Case {
+    const char* name;
+    bool underWalker;  // the box hangs below the walking body, else below a static holder
+    bool reparent;     // put under an already scaled parent, else its parent is scaled
+  };
+  for (const Case c :
+       {Case{"body, parent scaled", true, false}, Case{"body, under a scaled parent", true, true},
+        Case{"static, parent scaled", false, false},
+        Case{"static, under a scaled parent", false, true}}) {
+    SCOPED_TRACE(c.name);
+    walker->transform().setPosition(kFar);
+    oneStep(fx);
+    TriggerLog::joinAndClear(walkerLog);
+    TriggerLog::joinAndClear(zoneLog);
+    // A solid box of size 1, 2.5 from the zone's face (x = 1) once moved to x = 4.
+    GameObject& holder = makeObject(fx.scene(), "holder", c.underWalker ? kFar : Vec3(4, 0, 0));
+    if (c.underWalker) holder.transform().setParent(&walker->transform(), true);
+    if (!c.underWalker) addBody(holder, false, true);  // a kinematic holder: its box moves
+    // Scaled before the box is: the box's own scale is set after the holder's.
+    if (c.reparent) holder.transform().setLocalScale(Vec3(8.0f));
+    GameObject& part = makeObject(fx.scene(), "part", holder.transform().position(),
+                                  c.reparent ? nullptr : &holder);
+    addBox(part, Vec3(1.0f));
+    if (c.reparent) part.transform().setLocalScale(Vec3(1.0f));  // its own scale set later
+    if (c.underWalker) walker->transform().setPosition(Vec3(4, 0, 0));
+    for (int i = 0; i < 3; ++i) {  // moves alone: still out of reach
+      (c.underWalker ? walker : &holder)->transform().translate(Vec3(0, 0, 0.01f));
+      oneStep(fx);
+    }
+    EXPECT_EQ(TriggerLog::joinAndClear(zoneLog), "");
+    if (c.reparent) {
+      part.transform().setParent(&holder.transform(), false);
+      part.transform().setLocalPosition(Vec3(0.0f));  // at the holder, half extent 4
+    } else {
+      holder.transform().setLocalScale(Vec3(8.0f));  // half extent 4: reaches x = 0
+    }
+    oneStep(fx);
+    EXPECT_EQ(TriggerLog::joinAndClear(zoneLog), "E part S part");
+    holder.transform().setLocalScale(Vec3(1.0f));
+    oneStep(fx);
+    EXPECT_EQ(TriggerLog::joinAndClear(zoneLog), "X part");
+    fx.scene().destroy(holder);
+    oneStep(fx);
+  }
+}
+
 TEST_F(TriggerTest, AStaticColliderFollowsItsParentAndANewParent) {
   GameObject& gate = makeObject(fx.scene(), "gate", Vec3(0, 0, 30));
   zone->transform().setParent(&gate.transform());
