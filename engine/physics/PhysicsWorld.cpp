@@ -311,7 +311,9 @@ struct BodyRec {
   float mass = 1.0f;
   float drag = 0.0f;
   float angularDrag = 0.05f;
-  float ccdThreshold = 0.0f;        // motion per step above which it is swept (0: never)
+  float ccdThreshold = 0.0f;       // motion per step above which it is swept (0: never)
+  btVector3 boundCenter{0, 0, 0};  // a sphere round its shape (with margins), in its own frame
+  float boundRadius = 0.0f;
   btDbvtNode* sweepLeaf = nullptr;  // a kinematic body's bounds among the sweep targets
   bool badMassReported = false;
   bool badPoseReported = false;
@@ -902,6 +904,7 @@ struct PhysicsWorld::Impl {
       br.ccdThreshold = br.kinematic ? 0.0f : 0.5f * minHalf;
       b.setCcdMotionThreshold(0.0f);
       b.setCcdSweptSphereRadius(0.9f * minHalf);
+      shape->getBoundingSphere(br.boundCenter, br.boundRadius);
       const bool single = br.identity != nullptr;
       group = kDynBody | (single ? kMovingSolid : 0);
       mask = kDynBody | (br.kinematic ? 0 : kDynStatic) |
@@ -997,7 +1000,12 @@ struct PhysicsWorld::Impl {
         const btVector3 v =
             b.getLinearVelocity() + (b.getTotalForce() * b.getInvMass() + b.getGravity()) * dt;
         const float reach = 2.0f * v.length() * dt + kSweepMargin;
-        if (reach > br->ccdThreshold) {
+        // The sphere round the shape, grown by the reach, holds the padded bounds tested below:
+        // nothing within it, nothing within them (most flying bodies, for one root test).
+        const float ball = br->boundRadius * 1.0001f + 1e-4f + reach;
+        if (reach > br->ccdThreshold &&
+            Intersect(sweepTargets.m_root->volume,
+                      btDbvtVolume::FromCR(b.getWorldTransform() * br->boundCenter, ball))) {
           btVector3 mn, mx;
           b.getCollisionShape()->getAabb(b.getWorldTransform(), mn, mx);
           const btVector3 pad(reach, reach, reach);
