@@ -3,7 +3,7 @@
 # the scalar fallbacks of Bullet's solver and vector maths on Linux, because Bullet switches its
 # SSE paths on only for Windows and macOS; compiled here they are on for every x86-64 build, which
 # takes about a tenth off a physics-heavy frame (see bench/README.md). SSE2 is the x86-64 baseline,
-# so the binary runs on any x86-64 machine.
+# so the binary runs on any x86-64 machine. The web build runs them as wasm SIMD (OTLAK_WEB_SIMD).
 #
 # Defines PkgConfig::BULLET, the name the engine links against, also when OTLAK_SYSTEM_BULLET picks
 # Debian's shared library instead.
@@ -43,7 +43,19 @@ function(otlak_add_bullet src)
   if(NOT EMSCRIPTEN)
     target_compile_options(otlak_bullet PRIVATE -O3)
   endif()
+  set(_sse OFF)
   if(NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(_sse ON)
+  elseif(EMSCRIPTEN AND OTLAK_WEB_SIMD)
+    # The same SSE paths on the web: Emscripten turns SSE intrinsics into wasm SIMD (-msimd128),
+    # about an eighth off the burst frame in the wasm. Clang 14's SLP vectorizer does not finish on
+    # these sources (minutes instead of 16 s); the intrinsics need no vectorizer.
+    target_compile_options(otlak_bullet PUBLIC -msimd128 -msse2)
+    target_compile_options(otlak_bullet PRIVATE -fno-slp-vectorize)
+    target_link_options(otlak_bullet PUBLIC -msimd128)
+    set(_sse ON)
+  endif()
+  if(_sse)
     # What btScalar.h does on macOS, for every user of Bullet's headers (the layouts must agree):
     # SSE vectors in the API, with the intrinsics declared before btScalar.h uses them.
     target_compile_definitions(otlak_bullet PUBLIC BT_USE_SSE BT_USE_SIMD_VECTOR3 BT_USE_SSE_IN_API)

@@ -17,6 +17,11 @@ set(_deps "${OTLAK_WEB_DEPS_DIR}")
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
+# Bullet's SSE paths as wasm SIMD (cmake/Bullet.cmake): Chrome 91, Firefox 89, Safari 16.4 and
+# Node 16.4 run it, so with the exceptions above the page needs Chrome 95, Firefox 100 or Safari
+# 16.4. OFF builds Bullet's scalar path, which Safari 15.2 to 16.3 can run too.
+option(OTLAK_WEB_SIMD "Compile Bullet's SSE paths as wasm SIMD (needs Safari 16.4; OFF: scalar, Safari 15.2)" ON)
+
 # Header-only: glm, nlohmann-json, stb (links to their own folders in /usr/include, nothing else).
 add_library(otlak_web_headers INTERFACE)
 target_include_directories(otlak_web_headers SYSTEM INTERFACE "${_deps}/include")

@@ -201,9 +201,10 @@ describe("a browser without WebGL 2", { skip }, () => {
 });
 
 // The benchmark scenario in the wasm (page and Node) against the native `otlak bench`: the same
-// spawns (they follow game time only), the rest within a few percent (the wasm's Bullet has no
-// SSE, so the pieces fly a little differently). The page's and Node's RESULT lines are printed, as
-// the record of the wasm's time per frame.
+// spawns (they follow game time only), the rest within a few percent (the wasm rounds a little
+// differently: its SSE is wasm SIMD without x86's estimated square roots, its maths library is
+// another, so the pieces fly a little differently). The page's and Node's RESULT lines are
+// printed, as the record of the wasm's time per frame.
 const benchFrames = 1200;
 const nativeOtlak = ["build-release", "build", "build-asan"]
   .map((d) => path.join(root, d, "otlak"))
@@ -220,9 +221,10 @@ function resultCounts(line) {
 function sameCounts(wasm, native, where) {
   for (const k of ["pieces", "areas", "frames", "physics_steps", "spawns", "spawn_fail"])
     assert.equal(wasm[k], native[k], `${where}: ${k}`);
-  // max_active is the peak of a count the pieces' paths move by a few either way.
+  // max_active is the peak of a count the pieces' paths move by several either way (121 native
+  // against 126 and 129 in the scalar and the SIMD wasm over these frames).
   for (const k of ["returns", "max_active", "area_entered", "area_exited"]) {
-    const slack = Math.max(3, 0.05 * native[k]);
+    const slack = Math.max(3, (k === "max_active" ? 0.08 : 0.05) * native[k]);
     assert.ok(Math.abs(wasm[k] - native[k]) <= slack, `${where}: ${k} ${wasm[k]} vs native ${native[k]}`);
   }
 }
