@@ -60,6 +60,12 @@ class Gatherer {
       all_ = true;
       return;
     }
+    // Most boxes join one already there (the parts of one cow): grow that one.
+    for (PixelRect& e : rects_)
+      if (unite(e, r).area() - e.area() - r.area() < kMergeBelow) {
+        e = unite(e, r);
+        return;
+      }
     rects_.push_back(r);
     if (rects_.size() > kGatherAtMost) fold(kGatherAtMost / 2);
   }

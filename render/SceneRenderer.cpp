@@ -201,13 +201,14 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   // What lies wholly outside the view (or the part of it redrawn) is left out before any vertex
   // of it is sent. Opaque instances go to their batch (mesh kind, mirrored or not) in scene order;
   // see-through ones are drawn back to front so blending composes.
-  const Frustum frustum(only ? narrowedTo(viewProjection, *only, width, height) : viewProjection);
+  if (!only) cull(scene);
+  stats_.culled = culled_;
+  const Frustum part(only ? narrowedTo(viewProjection, *only, width, height) : Mat4(1.0f));
   for (OpaqueBatch& b : opaque_) b.data.clear();
   blended_.clear();
-  for (int i = 0; i < static_cast<int>(scene.meshes.size()); ++i) {
+  for (const int i : visible_) {
     const MeshInstance& m = scene.meshes[i];
-    if (m.color.w <= 0.0f) continue;
-    if (!frustum.mayContainUnitBox(m.model)) {
+    if (only && !part.mayContainUnitBox(m.model)) {
       ++stats_.culled;
       continue;
     }
@@ -290,7 +291,7 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   glDisable(GL_STENCIL_TEST);
   ++gl.stateChanges;
 
-  drawShadows(scene, viewProjection, frustum);
+  drawShadows(scene, viewProjection, only ? &part : nullptr);
 
   if (!blendedBatches.empty()) {
     meshProgram_.use();
@@ -352,9 +353,18 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
   }
 }
 
-void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjection,
-                                const Frustum& frustum) {
-  if (scene.shadows.empty()) return;
+void SceneRenderer::cull(const RenderScene& scene) {
+  const Frustum frustum(scene.camera.projection * scene.camera.view);
+  visible_.clear();
+  culled_ = 0;
+  for (int i = 0; i < static_cast<int>(scene.meshes.size()); ++i) {
+    const MeshInstance& m = scene.meshes[i];
+    if (m.color.w <= 0.0f) continue;
+    if (frustum.mayContainUnitBox(m.model))
+      visible_.push_back(i);
+    else
+      ++culled_;
+  }
   // Strongest first: the stencil lets one blob darken each pixel (the count below the drawn bit
   // goes from 0 to 1), so overlaps never stack.
   shadowOrder_.resize(scene.shadows.size());
@@ -362,11 +372,21 @@ void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjec
   std::stable_sort(shadowOrder_.begin(), shadowOrder_.end(), [&](int a, int b) {
     return scene.shadows[a].strength > scene.shadows[b].strength;
   });
-  shadowData_.clear();
+  visibleShadows_.clear();
   for (int i : shadowOrder_) {
     const ShadowBlob& b = scene.shadows[i];
     const Vec3 center(b.center.x, b.center.y + ShadowBlob::kLift, b.center.z);
-    if (!frustum.mayContainGroundEllipse(center, b.radius)) continue;
+    if (frustum.mayContainGroundEllipse(center, b.radius)) visibleShadows_.push_back(i);
+  }
+}
+
+void SceneRenderer::drawShadows(const RenderScene& scene, const Mat4& viewProjection,
+                                const Frustum* part) {
+  shadowData_.clear();
+  for (int i : visibleShadows_) {
+    const ShadowBlob& b = scene.shadows[i];
+    const Vec3 center(b.center.x, b.center.y + ShadowBlob::kLift, b.center.z);
+    if (part && !part->mayContainGroundEllipse(center, b.radius)) continue;
     shadowData_.insert(shadowData_.end(),
                        {center.x, center.y, center.z, b.radius.x, b.radius.y, b.strength});
   }

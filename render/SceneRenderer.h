@@ -35,7 +35,11 @@ class SceneRenderer {
   // Clears colour, depth and stencil of the bound framebuffer and draws the scene at its size;
   // with `only`, just those pixels (the rest is left as it is, and what cannot reach them is not
   // sent).
+  // `only` needs cull() of the same scene first (a frame drawn in parts culls once).
   void draw(const RenderScene& scene, int width, int height, const PixelRect* only = nullptr);
+  // Notes what of the scene may show at all: the meshes and blob shadows not wholly outside the
+  // view, the shadows strongest first.
+  void cull(const RenderScene& scene);
   const SceneStats& stats() const { return stats_; }  // of the last draw()
 
  private:
@@ -54,7 +58,7 @@ class SceneRenderer {
   void makeBatch(OpaqueBatch& b, MeshKind kind);
   void setFaces(bool doubleSided, bool mirrored);  // culling and winding, set when they change
   void drawBatches(const std::vector<Batch>& batches);
-  void drawShadows(const RenderScene& scene, const Mat4& viewProjection, const Frustum& frustum);
+  void drawShadows(const RenderScene& scene, const Mat4& viewProjection, const Frustum* part);
 
   ShaderProgram meshProgram_;
   ShaderProgram shadowProgram_;
@@ -72,6 +76,9 @@ class SceneRenderer {
   std::vector<float> instanceData_;  // the see-through instances, reused each frame
   std::vector<float> shadowData_, shadowSent_;
   std::vector<int> shadowOrder_;
+  std::vector<int> visible_;         // meshes in the view, by cull()
+  std::vector<int> visibleShadows_;  // shadows in the view, strongest first
+  int culled_ = 0;                   // meshes cull() left out
   SceneStats stats_;
 };
 
