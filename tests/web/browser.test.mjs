@@ -159,6 +159,23 @@ describe("the game in a browser", { skip }, () => {
     await context.close();
   });
 
+  test("a browser that cannot compile the game's code is told which browsers run it", async () => {
+    const context = await phoneContext(env.browser);
+    await context.addInitScript(() => {
+      // What an older engine does with an instruction it does not know.
+      const refuse = () => Promise.reject(new WebAssembly.CompileError("invalid opcode 0xfd"));
+      WebAssembly.compileStreaming = refuse;
+      WebAssembly.compile = refuse;
+    });
+    const page = await context.newPage();
+    await page.goto(env.server.url);
+    const fatal = page.locator("#fatal");
+    await fatal.waitFor({ state: "visible", timeout: 20000 });
+    assert.match(await fatal.textContent(), /cannot run the game's code \(invalid opcode 0xfd\)\. The game needs Chrome 95, Firefox 100 or Safari 16\.4/);
+    assert.equal(await page.evaluate(() => (window.otlakDump ? window.otlakDump() : null)), null, "the game did not start");
+    await context.close();
+  });
+
   test("?autoplay=1 lets the bot play: steps of game time per frame, the farmer walks, the bag fills", async () => {
     const context = await phoneContext(env.browser);
     const page = await openGame(context, `${env.server.url}?autoplay=1&steps=8`);
