@@ -250,7 +250,7 @@ void BM_WindowFrame(benchmark::State& state, const std::string& level) {
       drawn = s.renderer->renderIfChanged(*s.engine, w, h);
     else
       s.renderer->render(*s.engine, w, h);
-    if (drawn) s.window->swapBuffers();
+    if (drawn) s.window->showParts(s.renderer->drawnParts());
     passes += s.renderer->stats().passes;
     pixels += static_cast<double>(s.renderer->stats().drawnPixels);
   }

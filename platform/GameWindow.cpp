@@ -6,6 +6,7 @@
 #include <EGL/egl.h>
 #include <GLFW/glfw3native.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/GlfwInputSource.h"
@@ -67,6 +68,22 @@ GLFWwindow* createEither(const WindowDef& def, int samples, std::string& eglErro
   return w;
 }
 
+using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+
+// The current context's GLX_MESA_copy_sub_buffer with the display and drawable it needs; false for
+// a context without it (any EGL context). Looked up through GLFW: no link to libGLX or Xlib.
+bool findCopySubBuffer(CopySubBuffer& copy, void*& display, unsigned long& drawable) {
+  if (!glfwExtensionSupported("GLX_MESA_copy_sub_buffer")) return false;
+  auto currentDisplay = reinterpret_cast<void* (*)()>(glfwGetProcAddress("glXGetCurrentDisplay"));
+  auto currentDrawable =
+      reinterpret_cast<unsigned long (*)()>(glfwGetProcAddress("glXGetCurrentDrawable"));
+  copy = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
+  if (!currentDisplay || !currentDrawable || !copy) return false;
+  display = currentDisplay();
+  drawable = currentDrawable();
+  return display && drawable;
+}
+
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& error) {
@@ -80,11 +97,26 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   }
   std::string eglError;
   GLFWwindow* w = createEither(def, def.samples < 0 ? 4 : def.samples, eglError);
-  if (w && def.samples < 0) {
+  CopySubBuffer copy = nullptr;
+  void* glxDisplay = nullptr;
+  unsigned long glxDrawable = 0;
+  if (w && def.samples <= 0) {
     glfwMakeContextCurrent(w);
     if (softwareRasteriser()) {
+      // Drawing on the CPU: no multisampling, and a GLX context where one can copy only the parts
+      // of a frame that changed to the window (through shared memory where the X server offers
+      // it). EGL's software swap sends the whole frame through the X server's socket every time.
       glfwDestroyWindow(w);
-      w = createEither(def, 0, eglError);
+      w = createWindow(def, false, 0);
+      if (w) {
+        glfwMakeContextCurrent(w);
+        if (!findCopySubBuffer(copy, glxDisplay, glxDrawable)) {
+          glfwDestroyWindow(w);
+          w = nullptr;
+        }
+      }
+      gLastGlfwError.clear();
+      if (!w) w = createEither(def, 0, eglError);
     }
   }
   if (!w) {
@@ -95,6 +127,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   }
   std::unique_ptr<GameWindow> gw(new GameWindow());
   gw->window_ = w;
+  gw->copySubBuffer_ = copy;
+  gw->glxDisplay_ = glxDisplay;
+  gw->glxDrawable_ = glxDrawable;
   gw->input_ = std::make_unique<GlfwInputSource>(w);
   glfwSetWindowUserPointer(w, gw.get());
   glfwMakeContextCurrent(w);
@@ -128,7 +163,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   });
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  gw->description_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
+  gw->description_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?") +
+                     (copy ? ", GLX, frames shown by copying what changed" : "");
   return gw;
 }
 
@@ -144,12 +180,28 @@ void GameWindow::waitUntil(double when) {
 }
 bool GameWindow::shouldClose() const { return glfwWindowShouldClose(window_) != 0; }
 void GameWindow::requestClose() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
-void GameWindow::swapBuffers() { glfwSwapBuffers(window_); }
+void GameWindow::swapBuffers() {
+  // A copy leaves the back buffer as it was; a swap may not.
+  if (copySubBuffer_)
+    copyPart(0, 0, fbWidth_, fbHeight_);
+  else
+    glfwSwapBuffers(window_);
+}
+
+void GameWindow::copyPart(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, fbWidth_);
+  y1 = std::min(y1, fbHeight_);
+  // Flushes the drawing first, as a swap does.
+  if (x1 > x0 && y1 > y0) copySubBuffer_(glxDisplay_, glxDrawable_, x0, y0, x1 - x0, y1 - y0);
+}
 
 bool GameWindow::keepBackBuffer() {
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
   if (samples > 0) return false;
+  if (copySubBuffer_) return true;
   // A context GLFW made natively has no EGL surface (GLFW reports that as an error; ignored).
   EGLDisplay display = glfwGetEGLDisplay();
   EGLSurface surface = glfwGetEGLSurface(window_);

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window: a GLFW window with an OpenGL ES 3.0 context (through EGL where GLFW offers
-// it), portrait by default, resizable or fullscreen. Owns GLFW for its lifetime: one window per
+// it; through GLX on a software rasteriser that can copy parts of a frame to the window), portrait
+// by default, resizable or fullscreen. Owns GLFW for its lifetime: one window per
 // process. Events reach the window's GlfwInputSource and its iconify callback.
 
 #include <functional>
@@ -40,11 +41,21 @@ class GameWindow {
   void waitUntil(double when);      // sleeps until time() reaches `when`, dispatching events
   bool shouldClose() const;         // the user closed the window (or requestClose() was called)
   void requestClose();
-  void swapBuffers();
-  // Asks for swaps that leave the back buffer as it was drawn (EGL's preserved swap behaviour),
-  // so a frame may redraw only what changed; true when the window's buffers now keep it. Never on
-  // a multisampled window or a context not made through EGL.
+  void swapBuffers();  // shows the whole frame drawn
+  // Shows the frame drawn where it may differ from the one shown: `parts` in GL window pixels,
+  // [x0, x1) x [y0, y1) from the bottom left (any type with those int members). A window that
+  // shows frames by copying copies only those; another swaps the whole frame.
+  template <class Parts>
+  void showParts(const Parts& parts) {
+    if (!copySubBuffer_) return swapBuffers();
+    for (const auto& p : parts) copyPart(p.x0, p.y0, p.x1, p.y1);
+  }
+  // Asks for a back buffer that stays as drawn once shown, so a frame may redraw only what
+  // changed; true when the window keeps it: a window that shows frames by copying from its back
+  // buffer (a software rasteriser's GLX window with GLX_MESA_copy_sub_buffer), or an EGL window
+  // whose swaps preserve it. Never on a multisampled window.
   bool keepBackBuffer();
+  bool showsByCopying() const { return copySubBuffer_ != nullptr; }
   double time() const;      // seconds since GLFW started (monotonic)
   int refreshRate() const;  // of the monitor the window is on (the primary one), 60 if unknown
 
@@ -56,10 +67,17 @@ class GameWindow {
   std::function<void()> onRefresh;  // the shown picture was lost (exposed, resized): draw anew
   GlfwInputSource& input() { return *input_; }
   const std::string& description() const { return description_; }  // GL renderer / version
+  GLFWwindow* glfwWindow() const { return window_; }               // for GLFW's native handles
 
  private:
   GameWindow() = default;
+  void copyPart(int x0, int y0, int x1, int y1);
   GLFWwindow* window_ = nullptr;
+  // GLX_MESA_copy_sub_buffer of the window's context, or null.
+  void (*copySubBuffer_)(void* display, unsigned long drawable, int x, int y, int width,
+                         int height) = nullptr;
+  void* glxDisplay_ = nullptr;
+  unsigned long glxDrawable_ = 0;
   std::unique_ptr<GlfwInputSource> input_;
   std::string description_;
   int fbWidth_ = 0, fbHeight_ = 0;

@@ -22,15 +22,17 @@ void FrameRenderer::render(Engine& engine, int width, int height) {
 bool FrameRenderer::renderIfChanged(Engine& engine, int width, int height) {
   collector_.collect(engine, width, height, frame_);
   const bool sameSize = width == shownWidth_ && height == shownHeight_;
-  if (sameSize && sameFrame(frame_, shown_)) return false;
+  if (sameSize && sameFrame(frame_, shown_)) {
+    drawn_.clear();
+    return false;
+  }
   hud_->layout(frame_.hud, hudScale(frame_, width), width, height);
   stats_ = {};
   if (changedOnly_ && sameSize) {
     // Each part is drawn whole (the 3D pass, then the HUD over it), so parts may overlap.
     scene_->cull(frame_);
-    for (const PixelRect& r :
-         changedPixels(shown_, shownHud_, frame_, hud_->itemBounds(), width, height))
-      drawPart(frame_, width, height, &r);
+    drawn_ = changedPixels(shown_, shownHud_, frame_, hud_->itemBounds(), width, height);
+    for (const PixelRect& r : drawn_) drawPart(frame_, width, height, &r);
   } else {
     drawPart(frame_, width, height, nullptr);
   }
@@ -69,6 +71,7 @@ void FrameRenderer::drawPart(const RenderScene& scene, int width, int height,
   stats_.hud.uploadedBytes += h.uploadedBytes;
   ++stats_.passes;
   stats_.drawnPixels += only ? only->area() : static_cast<long long>(width) * height;
+  if (!only) drawn_.assign(1, PixelRect{0, 0, width, height});
 }
 
 bool FrameRenderer::bindOffscreen(int width, int height, std::string& error) {

@@ -57,6 +57,9 @@ class FrameRenderer {
   bool drawImage(const RenderScene& scene, int width, int height, Image& out, std::string& error);
 
   const FrameStats& stats() const { return stats_; }  // of the last frame drawn
+  // Where the last frame drawn may differ from the one before it: the parts renderIfChanged drew
+  // (none when it drew nothing), the whole target after any other draw.
+  const std::vector<PixelRect>& drawnParts() const { return drawn_; }
   SceneCollector& collector() { return collector_; }
 
  private:
@@ -75,6 +78,7 @@ class FrameRenderer {
   int shownWidth_ = 0, shownHeight_ = 0;
   bool changedOnly_ = false;
   FrameStats stats_;
+  std::vector<PixelRect> drawn_;
 };
 
 }  // namespace otlak::render

@@ -152,7 +152,7 @@ int play(const PlayOptions& o) {
     // A frame that shows what the window already shows is neither drawn nor swapped.
     const bool drawn = renderer->renderIfChanged(*engine, fw, fh);
     capture->service();
-    if (drawn) window->swapBuffers();
+    if (drawn) window->showParts(renderer->drawnParts());
     if (o.frames > 0 && ++frames >= o.frames) window->requestClose();
     window->waitUntil(frameStart + period);
   }

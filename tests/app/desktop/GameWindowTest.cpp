@@ -1,0 +1,143 @@
+// What the window shows, read back from the X server: a frame shown by parts shows the back
+// buffer's pixels in those parts (counted from the bottom row, as GL's) and, where the window
+// shows frames by copying, keeps the picture shown before everywhere else; the back buffer stays
+// as drawn. Runs on a virtual X display of its own (Xvfb); skips where Xvfb is not installed.
+
+#include <gtest/gtest.h>
+
+#if OTLAK_HAS_RENDER && OTLAK_HAS_X11
+
+#include <GLES3/gl3.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameWindow.h"
+
+// GLFW's native handles (glfw3native.h would need the XRandR headers for these two).
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+
+namespace otlak::platform {
+namespace {
+
+// An Xvfb server for the test's life, DISPLAY pointing at it. The server picks a free display
+// itself and writes its number to a pipe (-displayfd), so parallel tests never race for one.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                          "640x480x24", "-nolisten",  "tcp",      nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = 0;
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) {
+      const char* old = std::getenv("DISPLAY");
+      old_ = old ? old : "";
+      hadOld_ = old != nullptr;
+      setenv("DISPLAY", (":" + number).c_str(), 1);
+      ready_ = true;
+    }
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (ready_) hadOld_ ? setenv("DISPLAY", old_.c_str(), 1) : unsetenv("DISPLAY");
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = 0;
+  bool ready_ = false, hadOld_ = false;
+  std::string old_;
+};
+
+struct Part {
+  int x0, y0, x1, y1;
+};
+
+constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00;
+
+void fill(float r, float g) {
+  glClearColor(r, g, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The window's pixel at GL's (x, y), as the X server holds it: 0xRRGGBB.
+unsigned long shown(GameWindow& window, int x, int y, int height) {
+  Display* display = glfwGetX11Display();
+  XSync(display, False);
+  XImage* image = XGetImage(display, glfwGetX11Window(window.glfwWindow()), x, height - 1 - y, 1, 1,
+                            AllPlanes, ZPixmap);
+  if (!image) return ~0ul;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
+
+TEST(GameWindow, ShowsTheChangedPartsOfTheBackBuffer) {
+  VirtualDisplay display;
+  if (!display.ready()) GTEST_SKIP() << "Xvfb did not start (is it installed?)";
+  std::string error;
+  auto window = GameWindow::open(WindowDef{.width = 64, .height = 48, .vsync = false}, error);
+  if (!window) GTEST_SKIP() << error;
+  int w = 0, h = 0;
+  for (int i = 0; i < 20 && (w == 0 || h == 0); ++i) {
+    window->pollEvents();
+    window->framebufferSize(w, h);
+  }
+  ASSERT_GT(w, 16);
+  ASSERT_GT(h, 16);
+  const bool kept = window->keepBackBuffer();
+  fill(1, 0);
+  window->swapBuffers();
+  EXPECT_EQ(shown(*window, w / 2, h / 2, h), kRed) << window->description();
+
+  // A new frame, shown in two parts: the bottom-left corner and a strip along the top.
+  fill(0, 1);
+  const std::vector<Part> parts = {{0, 0, 8, 6}, {4, h - 3, w - 4, h}};
+  window->showParts(parts);
+  EXPECT_EQ(shown(*window, 1, 1, h), kGreen);
+  EXPECT_EQ(shown(*window, 7, 5, h), kGreen);
+  EXPECT_EQ(shown(*window, w / 2, h - 1, h), kGreen);
+  const unsigned long outside = window->showsByCopying() ? kRed : kGreen;
+  EXPECT_EQ(shown(*window, 8, 5, h), outside);
+  EXPECT_EQ(shown(*window, 7, 6, h), outside);
+  EXPECT_EQ(shown(*window, w / 2, h / 2, h), outside);
+  EXPECT_EQ(shown(*window, w / 2, h - 4, h), outside);
+
+  if (kept) {
+    // The back buffer is still the frame drawn, so the next frame may redraw only a part of it.
+    unsigned char px[4] = {};
+    glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[1], 255);
+  }
+  // Parts reaching past the window are cut to it.
+  fill(1, 0);
+  window->showParts(std::vector<Part>{{-10, -10, w + 10, h + 10}});
+  EXPECT_EQ(shown(*window, 0, 0, h), kRed);
+  EXPECT_EQ(shown(*window, w - 1, h - 1, h), kRed);
+}
+
+}  // namespace
+}  // namespace otlak::platform
+
+#endif
