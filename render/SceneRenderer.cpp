@@ -80,14 +80,14 @@ void main() {
 constexpr int kInstanceFloats = 20;  // model (16), colour (4)
 constexpr GLuint kDrawnBit = 0x80;   // stencil: opaque geometry covers this pixel
 
-int batchKey(const MeshInstance& m, bool mirrored) {
-  return static_cast<int>(m.kind) * 2 + (mirrored ? 1 : 0);
+int batchKey(MeshKind kind, bool mirrored) {
+  return static_cast<int>(kind) * 2 + (mirrored ? 1 : 0);
 }
 
 bool mirrored(const Mat4& m) { return glm::determinant(Mat4(m)) < 0.0f; }
 
-void appendInstance(std::vector<float>& out, const MeshInstance& m) {
-  const float* f = &m.model[0][0];
+void appendInstance(std::vector<float>& out, const MeshInstance& m, const Mat4& model) {
+  const float* f = &model[0][0];
   out.insert(out.end(), f, f + 16);
   out.insert(out.end(), {m.color.x, m.color.y, m.color.z, m.color.w});
 }
@@ -199,27 +199,32 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
 
   const Mat4 viewProjection = scene.camera.projection * scene.camera.view;
   // What lies wholly outside the view (or the part of it redrawn) is left out before any vertex
-  // of it is sent. Opaque instances go to their batch (mesh kind, mirrored or not) in scene order;
-  // see-through ones are drawn back to front so blending composes.
+  // of it is sent, and covered boxes are cut to what shows. Opaque instances go to their batch
+  // (mesh kind, mirrored or not) and are drawn in the reverse of scene order with GL_LESS: where
+  // two meet at one depth the one listed later still wins, as in scene order with GL_LEQUAL, and
+  // ground layers (each listed after the one it lies on) come top first, so the depth test turns
+  // away what they hide. See-through ones are drawn back to front so blending composes.
   if (!only) cull(scene);
   stats_.culled = culled_;
   const Frustum part(only ? narrowedTo(viewProjection, *only, width, height) : Mat4(1.0f));
   for (OpaqueBatch& b : opaque_) b.data.clear();
   blended_.clear();
-  for (const int i : visible_) {
+  for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it) {
+    const int i = it->mesh;
     const MeshInstance& m = scene.meshes[i];
-    if (only && !part.mayContainUnitBox(m.model)) {
+    if (only && !part.mayContainUnitBox(it->model)) {
       ++stats_.culled;
       continue;
     }
     ++stats_.instances;
-    if (m.color.w < 0.999f) {
+    if (m.color.w < kOpaqueAlpha) {
       // GL eye space looks down -z: the farthest has the most negative z and goes first.
       blended_.push_back({(scene.camera.view * m.model[3]).z, i});
       continue;
     }
-    appendInstance(opaque_[batchKey(m, mirrored(m.model))].data, m);
+    appendInstance(opaque_[batchKey(it->kind, mirrored(it->model))].data, m, it->model);
   }
+  std::reverse(blended_.begin(), blended_.end());
   std::stable_sort(blended_.begin(), blended_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -240,7 +245,7 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   for (const auto& [depth, i] : blended_) {
     const MeshInstance& m = scene.meshes[i];
     const int index = static_cast<int>(instanceData_.size() / kInstanceFloats);
-    appendInstance(instanceData_, m);
+    appendInstance(instanceData_, m, m.model);
     const MeshLibrary::GpuMesh* mesh = &meshes_.get(m.kind);
     const bool flip = mirrored(m.model);
     if (!blendedBatches.empty() && blendedBatches.back().mesh == mesh &&
@@ -266,7 +271,7 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   glUniform3fv(uGroundAmbient_, 1, &scene.groundAmbient[0]);
 
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
   glCullFace(GL_BACK);
   // Opaque geometry marks the stencil's top bit: blob shadows land only where something was drawn,
@@ -277,7 +282,7 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   gl.stateChanges += 14;
   faces_ = {};
-  for (std::size_t k = 0; k < opaque_.size(); ++k) {
+  for (std::size_t k = opaque_.size(); k-- > 0;) {
     const OpaqueBatch& b = opaque_[k];
     if (b.data.empty()) continue;
     const auto kind = static_cast<MeshKind>(k / 2);
@@ -289,7 +294,8 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
     ++gl.drawCalls;
   }
   glDisable(GL_STENCIL_TEST);
-  ++gl.stateChanges;
+  glDepthFunc(GL_LEQUAL);
+  gl.stateChanges += 2;
 
   drawShadows(scene, viewProjection, only ? &part : nullptr);
 
@@ -365,6 +371,11 @@ void SceneRenderer::cull(const RenderScene& scene) {
     else
       ++culled_;
   }
+  culled_ += covered_.cut(scene, visible_, drawn_);
+  // Some pieces of a covered box may lie outside the view.
+  std::erase_if(drawn_, [&](const DrawnMesh& d) {
+    return d.model != scene.meshes[d.mesh].model && !frustum.mayContainUnitBox(d.model);
+  });
   // Strongest first: the stencil lets one blob darken each pixel (the count below the drawn bit
   // goes from 0 to 1), so overlaps never stack.
   shadowOrder_.resize(scene.shadows.size());

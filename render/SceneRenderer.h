@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/ChangedPixels.h"
+#include "render/CoveredBoxes.h"
 #include "render/MeshLibrary.h"
 #include "render/RenderScene.h"
 #include "render/ShaderProgram.h"
@@ -76,7 +77,9 @@ class SceneRenderer {
   std::vector<float> instanceData_;  // the see-through instances, reused each frame
   std::vector<float> shadowData_, shadowSent_;
   std::vector<int> shadowOrder_;
-  std::vector<int> visible_;         // meshes in the view, by cull()
+  std::vector<int> visible_;      // meshes in the view, by cull()
+  std::vector<DrawnMesh> drawn_;  // those, covered boxes cut to what shows
+  CoveredBoxes covered_;
   std::vector<int> visibleShadows_;  // shadows in the view, strongest first
   int culled_ = 0;                   // meshes cull() left out
   SceneStats stats_;
