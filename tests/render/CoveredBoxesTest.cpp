@@ -80,19 +80,22 @@ void expectOnlyHiddenLeftOut(const RenderScene& scene, const Cut& c, const std::
          {std::pair{p.lo.x, box.lo.x}, {p.hi.x, box.hi.x}, {p.lo.z, box.lo.z}, {p.hi.z, box.hi.z}})
       if (std::abs(piece - whole) < 1e-3f) EXPECT_EQ(piece, whole) << what;
   }
+  // What a piece no longer covers, from the box's top down to its bottom (a box seen from beside
+  // shows its new sides), must be hidden.
   const int n = 64;
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) {
-      const float fx = static_cast<float>(i) / n, fz = static_cast<float>(j) / n;
-      const Vec3 p(box.lo.x + (box.hi.x - box.lo.x) * fx, box.hi.y,
-                   box.lo.z + (box.hi.z - box.lo.z) * fz);
-      bool covered = false;
-      for (const Corners& q : pieces)
-        covered = covered || (p.x >= q.lo.x && p.x <= q.hi.x && p.z >= q.lo.z && p.z <= q.hi.z);
-      if (!covered)
-        EXPECT_TRUE(hiddenBy(scene.camera.position, p, scene.meshes[1]))
-            << what << ": (" << p.x << ", " << p.z << ") left out but seen";
-    }
+  for (const float y : {box.hi.y, box.lo.y})
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j <= n; ++j) {
+        const float fx = static_cast<float>(i) / n, fz = static_cast<float>(j) / n;
+        const Vec3 p(box.lo.x + (box.hi.x - box.lo.x) * fx, y,
+                     box.lo.z + (box.hi.z - box.lo.z) * fz);
+        bool covered = false;
+        for (const Corners& q : pieces)
+          covered = covered || (p.x >= q.lo.x && p.x <= q.hi.x && p.z >= q.lo.z && p.z <= q.hi.z);
+        if (!covered)
+          EXPECT_TRUE(hiddenBy(scene.camera.position, p, scene.meshes[1]))
+              << what << ": (" << p.x << ", " << p.y << ", " << p.z << ") left out but seen";
+      }
 }
 
 RenderScene scene(Vec3 eye, std::vector<MeshInstance> meshes) {
