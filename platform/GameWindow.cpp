@@ -7,6 +7,7 @@
 #include <GLFW/glfw3native.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/GlfwInputSource.h"
@@ -87,6 +88,11 @@ bool findCopySubBuffer(CopySubBuffer& copy, void*& display, unsigned long& drawa
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& error) {
+  // Mesa's llvmpipe draws with a thread per core, and every thread wakes for each frame's flush
+  // however little it draws: past six, a portrait window's whole frame gets no faster while a
+  // frame that redraws a few parts costs more CPU. Read when the context is made; the user's own
+  // setting wins.
+  setenv("LP_NUM_THREADS", "6", 0);
   glfwSetErrorCallback(onGlfwError);
   gLastGlfwError.clear();
   if (!glfwInit()) {

@@ -1,5 +1,7 @@
 #include "render/FrameRenderer.h"
 
+#include <utility>
+
 namespace otlak::render {
 
 std::unique_ptr<FrameRenderer> FrameRenderer::create(const std::filesystem::path& assetsDir,
@@ -36,7 +38,8 @@ bool FrameRenderer::renderIfChanged(Engine& engine, int width, int height) {
   } else {
     drawPart(frame_, width, height, nullptr);
   }
-  shown_ = frame_;
+  // The next collect refills every field of frame_, so the shown frame is kept by swapping.
+  std::swap(shown_, frame_);
   shownHud_ = hud_->itemBounds();
   shownWidth_ = width;
   shownHeight_ = height;

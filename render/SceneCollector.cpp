@@ -73,6 +73,7 @@ void SceneCollector::collectCamera(Engine& engine, float aspect, RenderScene& ou
                                                     cam->nearClip, cam->farClip);
     return;
   }
+  out.clearColor = RenderScene{}.clearColor;
   const Mat4 world = defaultCameraWorld();
   // Into GL's eye space (looking down -z): the left-handed world's z turned round.
   out.camera.view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
@@ -82,7 +83,6 @@ void SceneCollector::collectCamera(Engine& engine, float aspect, RenderScene& ou
 
 void SceneCollector::collectMeshes(Engine& engine, RenderScene& out) {
   Scene& scene = engine.scene();
-  if (placed_.size() > 65536) placed_.clear();  // levels come and go; never let it grow without end
   for (MeshRenderer* r : scene.findObjectsOfType<MeshRenderer>()) {
     if (!r->enabled()) continue;
     MeshInstance m;
@@ -91,10 +91,13 @@ void SceneCollector::collectMeshes(Engine& engine, RenderScene& out) {
     const Handle h = r->gameObject().handle();
     const unsigned long long stamp = r->transform().changeStamp();
     const Vec3 offset = r->meshOffset(), scale = r->meshScale();
-    auto [it, fresh] =
-        placed_.try_emplace((static_cast<std::uint64_t>(h.index) << 32) | h.generation);
-    Placed& p = it->second;
-    if (fresh) p.owner = shadows_.ownerOf(r->gameObject());
+    if (h.index >= placed_.size()) placed_.resize(h.index + 1);
+    Placed& p = placed_[h.index];
+    const bool fresh = p.generation != h.generation;
+    if (fresh) {
+      p.generation = h.generation;
+      p.owner = shadows_.ownerOf(r->gameObject());
+    }
     if (fresh || p.stamp != stamp || p.offset != offset || p.scale != scale) {
       // The same product as world * T(offset) * S(scale), column by column.
       p.model = glm::scale(glm::translate(r->transform().localToWorldMatrix(), offset), scale);

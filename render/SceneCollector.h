@@ -8,7 +8,7 @@
 // observe() after each frame).
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "render/ObjectShadows.h"
@@ -41,12 +41,13 @@ class SceneCollector {
   // Each mesh part's last model matrix, kept while its transforms and blend shape stay as they
   // were (most of a farm does not move), and its shadow's owner; by the part's object.
   struct Placed {
+    std::uint32_t generation = 0;  // of the object whose part this is; 0: none yet
     unsigned long long stamp;
     Vec3 offset, scale;
     Mat4 model;
     std::uint64_t owner;
   };
-  std::unordered_map<std::uint64_t, Placed> placed_;
+  std::vector<Placed> placed_;  // by the object's handle index: a lookup per part every frame
   long long observedFrame_ = -1;
   double lastCollect_ = -1.0;  // the engine's unscaled time at the last collect; < 0: none yet
   bool steering_ = false;
