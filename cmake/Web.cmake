@@ -45,7 +45,11 @@ target_link_options(otlak PRIVATE
   --js-library "${_otlak_web_gl}"
   # The assets (levels, templates, animators, fonts) as otlak.data, mounted at /assets.
   --preload-file "${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
-  --exclude-file "*.md")
+  --exclude-file "*.md"
+  # wasm-opt inlines a function called from one place whatever its size, which made the frame one
+  # function of 17 kB that the browser's optimising compiler takes longest over; capped, it has a
+  # tenth less to compile while the first frames run (bench/README.md, "the wasm burst frame").
+  "-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100")
 
 # The page itself (web/: our own shell, the manifest, the service worker), the icons drawn by
 # tools/web-icons, the cache list with its hash-named version and the precompressed copies

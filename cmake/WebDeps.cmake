@@ -17,6 +17,14 @@ set(_deps "${OTLAK_WEB_DEPS_DIR}")
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
+# Wasm instructions for what Clang 14 otherwise emulates: float-to-int conversions without the
+# range checks around each one (nontrapping-fptoint), memcpy and memset as single instructions
+# (bulk-memory), sign extension of small integers (sign-ext). All run in Chrome 75, Firefox 79,
+# Safari 15 and Node 16, inside the floor above; a few percent off the burst frame.
+set(OTLAK_WEB_FEATURES -mnontrapping-fptoint -mbulk-memory -msign-ext)
+add_compile_options(${OTLAK_WEB_FEATURES})
+add_link_options(${OTLAK_WEB_FEATURES})
+
 # Bullet's SSE paths as wasm SIMD (cmake/Bullet.cmake): Chrome 91, Firefox 89, Safari 16.4 and
 # Node 16.4 run it, so with the exceptions above the page needs Chrome 95, Firefox 100 or Safari
 # 16.4. OFF builds Bullet's scalar path, which Safari 15.2 to 16.3 can run too.
