@@ -19,7 +19,7 @@ using render::DrawnMesh;
 using render::MeshInstance;
 using render::RenderScene;
 
-MeshInstance box(Vec3 lo, Vec3 hi, float alpha = 1.0f) {
+MeshInstance boxBetween(Vec3 lo, Vec3 hi, float alpha = 1.0f) {
   MeshInstance m;
   m.model = glm::scale(glm::translate(Mat4(1.0f), 0.5f * (lo + hi)), hi - lo);
   m.color = Vec4(0.5f, 0.6f, 0.3f, alpha);
@@ -78,7 +78,9 @@ void expectOnlyHiddenLeftOut(const RenderScene& scene, const Cut& c, const std::
     // An edge at the box's outline is the box's edge exactly.
     for (auto [piece, whole] :
          {std::pair{p.lo.x, box.lo.x}, {p.hi.x, box.hi.x}, {p.lo.z, box.lo.z}, {p.hi.z, box.hi.z}})
-      if (std::abs(piece - whole) < 1e-3f) EXPECT_EQ(piece, whole) << what;
+      if (std::abs(piece - whole) < 1e-3f) {
+        EXPECT_EQ(piece, whole) << what;
+      }
   }
   // What a piece no longer covers, from the box's top down to its bottom (a box seen from beside
   // shows its new sides), must be hidden.
@@ -92,9 +94,10 @@ void expectOnlyHiddenLeftOut(const RenderScene& scene, const Cut& c, const std::
         bool covered = false;
         for (const Corners& q : pieces)
           covered = covered || (p.x >= q.lo.x && p.x <= q.hi.x && p.z >= q.lo.z && p.z <= q.hi.z);
-        if (!covered)
+        if (!covered) {
           EXPECT_TRUE(hiddenBy(scene.camera.position, p, scene.meshes[1]))
               << what << ": (" << p.x << ", " << p.y << ", " << p.z << ") left out but seen";
+        }
       }
 }
 
@@ -106,8 +109,8 @@ RenderScene scene(Vec3 eye, std::vector<MeshInstance> meshes) {
 }
 
 TEST(CoveredBoxes, AGroundUnderAWiderLayerIsLeftOutWhole) {
-  const RenderScene s = scene({0, 50, -20}, {box({-100, -2, -100}, {100, 0, 100}),
-                                             box({-400, 0, -400}, {400, 0.02f, 400})});
+  const RenderScene s = scene({0, 50, -20}, {boxBetween({-100, -2, -100}, {100, 0, 100}),
+                                             boxBetween({-400, 0, -400}, {400, 0.02f, 400})});
   const Cut c = cut(s);
   EXPECT_EQ(c.hidden, 1);
   ASSERT_EQ(c.drawn.size(), 1u);
@@ -121,19 +124,19 @@ TEST(CoveredBoxes, LeavesOutOnlyWhatTheUpperTopHides) {
     MeshInstance upper;
     bool cut;
   };
-  const MeshInstance ground = box({-50, 0, -50}, {50, 0.1f, 50});
+  const MeshInstance ground = boxBetween({-50, 0, -50}, {50, 0.1f, 50});
   const Case cases[] = {
       // Seen from above its footprint: flat pieces round the hidden column.
-      {"a path across the middle", {0, 40, -30}, box({-5, 0, -60}, {5, 0.2f, 60}), true},
-      {"a pen inside it", {3, 40, -30}, box({-20, 0, 10}, {10, 0.3f, 30}), true},
-      {"a pen at a corner", {0, 60, 0}, box({30, 0, 30}, {80, 0.3f, 80}), true},
-      {"a pen below a low eye", {0, 2, -45}, box({-10, 0, -10}, {10, 0.3f, 10}), true},
+      {"a path across the middle", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 0.2f, 60}), true},
+      {"a pen inside it", {3, 40, -30}, boxBetween({-20, 0, 10}, {10, 0.3f, 30}), true},
+      {"a pen at a corner", {0, 60, 0}, boxBetween({30, 0, 30}, {80, 0.3f, 80}), true},
+      {"a pen below a low eye", {0, 2, -45}, boxBetween({-10, 0, -10}, {10, 0.3f, 10}), true},
       // Seen from beside: boxes cut only where the column crosses from side to side.
-      {"from beside, a crossing path", {0, 40, -90}, box({-60, 0, -5}, {60, 0.2f, 5}), true},
-      {"from beside, a pen inside", {0, 40, -90}, box({-10, 0, -10}, {10, 0.3f, 10}), false},
-      {"a top at the same height", {0, 40, -30}, box({-5, 0, -60}, {5, 0.1f, 60}), false},
-      {"a see-through path", {0, 40, -30}, box({-5, 0, -60}, {5, 0.2f, 60}, 0.5f), false},
-      {"a top above the eye", {0, 0.15f, -30}, box({-5, 0, -60}, {5, 0.2f, 60}), false},
+      {"from beside, a crossing path", {0, 40, -90}, boxBetween({-60, 0, -5}, {60, 0.2f, 5}), true},
+      {"from beside, a pen inside", {0, 40, -90}, boxBetween({-10, 0, -10}, {10, 0.3f, 10}), false},
+      {"a top at the same height", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 0.1f, 60}), false},
+      {"a see-through path", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 0.2f, 60}, 0.5f), false},
+      {"a top above the eye", {0, 0.15f, -30}, boxBetween({-5, 0, -60}, {5, 0.2f, 60}), false},
   };
   for (const Case& k : cases) {
     const RenderScene s = scene(k.eye, {ground, k.upper});
@@ -148,8 +151,8 @@ TEST(CoveredBoxes, LeavesOutOnlyWhatTheUpperTopHides) {
 }
 
 TEST(CoveredBoxes, KeepsWhatALaterListOrATurnedBoxMayShow) {
-  const MeshInstance ground = box({-50, 0, -50}, {50, 0.1f, 50});
-  const MeshInstance path = box({-5, 0, -60}, {5, 0.2f, 60});
+  const MeshInstance ground = boxBetween({-50, 0, -50}, {50, 0.1f, 50});
+  const MeshInstance path = boxBetween({-5, 0, -60}, {5, 0.2f, 60});
   MeshInstance turned = path;
   turned.model = glm::rotate(path.model, 0.1f, Vec3(0, 1, 0));
   MeshInstance sphere = path;
