@@ -58,7 +58,8 @@ int CoveredBoxes::cut(const RenderScene& scene, const std::vector<int>& visible,
     b = {Vec3(t[3]) - 0.5f * size, Vec3(t[3]) + 0.5f * size};
     return true;
   };
-  const Vec3 eye = scene.camera.position;
+  // The eye where the view matrix puts it (the camera's own position may be its parent's frame).
+  const Vec3 eye(glm::inverse(scene.camera.view)[3]);
   tops_.clear();
   for (int k = 0; k < static_cast<int>(visible.size()); ++k) {
     Box b;
@@ -70,7 +71,7 @@ int CoveredBoxes::cut(const RenderScene& scene, const std::vector<int>& visible,
     const MeshInstance& m = scene.meshes[visible[k]];
     Box a;
     if (tops_.empty() || !boxOf(m, a)) {
-      out.push_back({visible[k], m.model, m.kind});
+      out.push_back({visible[k], m.model, false});
       continue;
     }
     const bool fromAbove =
@@ -123,7 +124,7 @@ int CoveredBoxes::cut(const RenderScene& scene, const std::vector<int>& visible,
       if (rects_.empty()) break;
     }
     if (!cut) {
-      out.push_back({visible[k], m.model, m.kind});
+      out.push_back({visible[k], m.model, false});
       continue;
     }
     const std::size_t first = out.size();
@@ -134,11 +135,11 @@ int CoveredBoxes::cut(const RenderScene& scene, const std::vector<int>& visible,
                place(r.x0, r.x1, r.x0 == whole.x0, r.x1 == whole.x1, piece[3][0], piece[0][0]) &&
                place(r.z0, r.z1, r.z0 == whole.z0, r.z1 == whole.z1, piece[3][2], piece[2][2]);
       if (fromAbove) piece[3][1] = a.hi.y;  // the plane at the top face's height
-      out.push_back({visible[k], piece, fromAbove ? MeshKind::Plane : MeshKind::Box});
+      out.push_back({visible[k], piece, fromAbove});
     }
     if (!placed) {
       out.resize(first);
-      out.push_back({visible[k], m.model, m.kind});
+      out.push_back({visible[k], m.model, false});
       continue;
     }
     if (rects_.empty()) ++hidden;

@@ -28,7 +28,7 @@ inline constexpr float kOpaqueAlpha = 0.999f;  // a mesh less opaque than this i
 struct DrawnMesh {
   int mesh;    // index in RenderScene::meshes
   Mat4 model;  // the mesh's, or that of a piece of it
-  MeshKind kind;
+  bool flat;   // a piece of a box's top face: the unit plane under `model`
 };
 
 class CoveredBoxes {

@@ -80,8 +80,13 @@ void main() {
 constexpr int kInstanceFloats = 20;  // model (16), colour (4)
 constexpr GLuint kDrawnBit = 0x80;   // stencil: opaque geometry covers this pixel
 
-int batchKey(MeshKind kind, bool mirrored) {
-  return static_cast<int>(kind) * 2 + (mirrored ? 1 : 0);
+// Opaque batches: first the flat pieces of covered boxes, then one per mesh kind and handedness.
+constexpr std::size_t kFlatBatch = 0;
+std::size_t batchKey(MeshKind kind, bool mirrored) {
+  return 1 + static_cast<std::size_t>(kind) * 2 + (mirrored ? 1 : 0);
+}
+MeshKind batchKind(std::size_t k) {
+  return k == kFlatBatch ? MeshKind::Plane : static_cast<MeshKind>((k - 1) / 2);
 }
 
 bool mirrored(const Mat4& m) { return glm::determinant(Mat4(m)) < 0.0f; }
@@ -222,7 +227,8 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
       blended_.push_back({(scene.camera.view * m.model[3]).z, i});
       continue;
     }
-    appendInstance(opaque_[batchKey(it->kind, mirrored(it->model))].data, m, it->model);
+    appendInstance(opaque_[it->flat ? kFlatBatch : batchKey(m.kind, mirrored(it->model))].data, m,
+                   it->model);
   }
   std::reverse(blended_.begin(), blended_.end());
   std::stable_sort(blended_.begin(), blended_.end(),
@@ -232,7 +238,7 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   for (std::size_t k = 0; k < opaque_.size(); ++k) {
     OpaqueBatch& b = opaque_[k];
     if (b.data.empty() || b.data == b.sent) continue;
-    if (!b.vertexArray) makeBatch(b, static_cast<MeshKind>(k / 2));
+    if (!b.vertexArray) makeBatch(b, batchKind(k));
     glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
     const auto bytes = static_cast<GLsizeiptr>(b.data.size() * sizeof(float));
     glBufferData(GL_ARRAY_BUFFER, bytes, b.data.data(), GL_STREAM_DRAW);
@@ -282,13 +288,15 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   gl.stateChanges += 14;
   faces_ = {};
+  // The flat pieces last: a covered box lost every depth tie with what stands on it.
   for (std::size_t k = opaque_.size(); k-- > 0;) {
     const OpaqueBatch& b = opaque_[k];
     if (b.data.empty()) continue;
-    const auto kind = static_cast<MeshKind>(k / 2);
+    const MeshKind kind = batchKind(k);
     glBindVertexArray(b.vertexArray);
     ++gl.stateChanges;
-    setFaces(kind == MeshKind::Plane, k % 2 == 1);
+    // A flat piece is seen from above only (its box showed its top face alone).
+    setFaces(kind == MeshKind::Plane && k != kFlatBatch, k != kFlatBatch && (k - 1) % 2 == 1);
     glDrawElementsInstanced(GL_TRIANGLES, meshes_.get(kind).indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b.data.size() / kInstanceFloats));
     ++gl.drawCalls;

@@ -46,9 +46,9 @@ class SceneRenderer {
  private:
   SceneRenderer() = default;
   struct Batch;  // a run of see-through instances of one mesh in the shared instance buffer
-  // One per mesh kind and handedness: its instances and a vertex array reading the mesh and
-  // them, so an opaque batch is one bind and one draw. What was sent last is kept so an
-  // unchanged batch (a farm standing still) is not sent again.
+  // One per mesh kind and handedness (and one of flat pieces): its instances and a vertex array
+  // reading the mesh and them, so an opaque batch is one bind and one draw. What was sent last is
+  // kept so an unchanged batch (a farm standing still) is not sent again.
   struct OpaqueBatch {
     GLuint vertexArray = 0, instanceBuffer = 0;
     std::vector<float> data, sent;
@@ -71,7 +71,7 @@ class SceneRenderer {
   GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uSkyAmbient_ = -1,
         uGroundAmbient_ = -1;
   GLint uShadowViewProjection_ = -1;
-  std::array<OpaqueBatch, kMeshKindCount * 2> opaque_;
+  std::array<OpaqueBatch, 1 + kMeshKindCount * 2> opaque_;
   std::vector<std::pair<float, int>> blended_;  // eye depth, mesh index
   Faces faces_;
   std::vector<float> instanceData_;  // the see-through instances, reused each frame

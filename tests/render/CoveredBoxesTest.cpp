@@ -68,10 +68,9 @@ void expectOnlyHiddenLeftOut(const RenderScene& scene, const Cut& c, const std::
     EXPECT_LE(p.hi.x, box.hi.x) << what;
     EXPECT_GE(p.lo.z, box.lo.z) << what;
     EXPECT_LE(p.hi.z, box.hi.z) << what;
-    if (d.kind == MeshKind::Plane) {
+    if (d.flat) {
       EXPECT_EQ(d.model[3][1], box.hi.y) << what << ": a flat piece lies in the top face";
     } else {
-      EXPECT_EQ(d.kind, MeshKind::Box) << what;
       EXPECT_EQ(p.lo.y, box.lo.y) << what;
       EXPECT_EQ(p.hi.y, box.hi.y) << what;
     }
@@ -104,6 +103,7 @@ void expectOnlyHiddenLeftOut(const RenderScene& scene, const Cut& c, const std::
 RenderScene scene(Vec3 eye, std::vector<MeshInstance> meshes) {
   RenderScene s;
   s.camera.position = eye;
+  s.camera.view = glm::translate(Mat4(1.0f), -eye);  // where the eye is read from
   s.meshes = std::move(meshes);
   return s;
 }
