@@ -13,6 +13,7 @@
 
 namespace otlak {
 namespace {
+namespace covered {  // the suite is compiled as one unit with the other render tests
 
 using render::CoveredBoxes;
 using render::DrawnMesh;
@@ -172,5 +173,6 @@ TEST(CoveredBoxes, KeepsWhatALaterListOrATurnedBoxMayShow) {
   }
 }
 
+}  // namespace covered
 }  // namespace
 }  // namespace otlak
