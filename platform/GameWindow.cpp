@@ -71,18 +71,23 @@ GLFWwindow* createEither(const WindowDef& def, int samples, std::string& eglErro
 
 using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
 
-// The current context's GLX_MESA_copy_sub_buffer with the display and drawable it needs; false for
-// a context without it (any EGL context). Looked up through GLFW: no link to libGLX or Xlib.
+// The current context's GLX_MESA_copy_sub_buffer with the display and drawable it needs; false,
+// leaving the outputs as they were, for a context without it (any EGL context). Looked up through
+// GLFW: no link to libGLX or Xlib.
 bool findCopySubBuffer(CopySubBuffer& copy, void*& display, unsigned long& drawable) {
   if (!glfwExtensionSupported("GLX_MESA_copy_sub_buffer")) return false;
   auto currentDisplay = reinterpret_cast<void* (*)()>(glfwGetProcAddress("glXGetCurrentDisplay"));
   auto currentDrawable =
       reinterpret_cast<unsigned long (*)()>(glfwGetProcAddress("glXGetCurrentDrawable"));
-  copy = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
-  if (!currentDisplay || !currentDrawable || !copy) return false;
-  display = currentDisplay();
-  drawable = currentDrawable();
-  return display && drawable;
+  auto found = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
+  if (!currentDisplay || !currentDrawable || !found) return false;
+  void* d = currentDisplay();
+  const unsigned long w = currentDrawable();
+  if (!d || !w) return false;
+  copy = found;
+  display = d;
+  drawable = w;
+  return true;
 }
 
 }  // namespace
