@@ -1,14 +1,18 @@
 #include "game/hints/FirstRunHints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/graphics/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Rect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/gathering/AgacKod.h"
@@ -41,6 +45,49 @@ const char* glyphFor(float radians) {
   const float turn = radians / (2.0f * 3.14159265f);
   const int i = static_cast<int>(std::floor(turn * 8.0f + 0.5f));
   return kGlyphs[((i % 8) + 8) % 8];
+}
+
+// The rectangles of the canvas's standing widgets (the counters, the toggles, the pens' row) in
+// screen pixels: not the pages that open over them, the floating hints or the fit panel.
+std::vector<otlak::Rect> standingRects(const otlak::Canvas& canvas, const otlak::Screen& screen) {
+  const auto among = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  std::vector<otlak::Rect> out;
+  for (const otlak::Transform* c : canvas.gameObject().transform().children()) {
+    const GameObject& o = c->gameObject();
+    const std::string& n = o.name();
+    if (!o.activeSelf() || among(canvas.overlays, n) || among(canvas.floating, n) ||
+        n == canvas.noFitPanel)
+      continue;
+    out.push_back(canvas.rectOf(o, screen));
+  }
+  return out;
+}
+
+// How far along `d` from `from` the ray may go, at most `k` (in multiples of `d`), before a box of
+// `half` round its point touches one of `keepClear`; rectangles already holding `from` do not
+// stop it.
+float clearReach(const std::vector<otlak::Rect>& keepClear, Vec2 from, Vec2 d, float k, Vec2 half) {
+  for (const otlak::Rect& r : keepClear) {
+    const Vec2 lo = r.min() - half, hi = r.max() + half;
+    if (from.x > lo.x && from.x < hi.x && from.y > lo.y && from.y < hi.y) continue;
+    float t0 = 0.0f, t1 = k;
+    bool hit = true;
+    for (int i = 0; i < 2 && hit; ++i) {
+      if (std::fabs(d[i]) < 1e-6f) {
+        hit = from[i] > lo[i] && from[i] < hi[i];
+        continue;
+      }
+      float ta = (lo[i] - from[i]) / d[i], tb = (hi[i] - from[i]) / d[i];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      hit = t0 < t1;
+    }
+    if (hit) k = std::min(k, t0);
+  }
+  return k;
 }
 
 }  // namespace
@@ -191,10 +238,16 @@ void FirstRunHints::place(int step, Vec3 target) {
       if (glm::length(d) < 1e-3f) d = Vec2(0.0f, -1.0f);
       const float s = canvas->scaleFactor(screen);
       const float m = kEdgeMargin * s;
-      const float k = std::min((W * 0.5f - m) / std::max(std::fabs(d.x), 1e-3f),
-                               (H * 0.5f - m) / std::max(std::fabs(d.y), 1e-3f));
-      const Vec2 at = Vec2(W * 0.5f, H * 0.5f) + d * k;
-      if (auto* rt = e->getComponent<otlak::RectTransform>()) {
+      const Vec2 middle(W * 0.5f, H * 0.5f);
+      float k = std::min((W * 0.5f - m) / std::max(std::fabs(d.x), 1e-3f),
+                         (H * 0.5f - m) / std::max(std::fabs(d.y), 1e-3f));
+      auto* rt = e->getComponent<otlak::RectTransform>();
+      // Short of the counters and buttons, so it never hides one (a toggle's label, a pen's).
+      if (rt)
+        k = clearReach(standingRects(*canvas, screen), middle, d, k,
+                       0.5f * rt->size * s + Vec2(otlak::Canvas::kGap));
+      const Vec2 at = middle + d * k;
+      if (rt) {
         rt->anchorMin = rt->anchorMax = Vec2(0.0f, 0.0f);
         rt->offset = at / s;
       }
