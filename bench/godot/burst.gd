@@ -102,6 +102,7 @@ class Bench extends Spatial:
 			var area := Area.new()
 			area.collision_layer = LAYER_AREAS
 			area.collision_mask = 1  # the pieces and the farmer
+			area.monitorable = false  # no other area listens for it
 			area.add_child(box_shape(Vector3(1.5, 1.5, 1.5), Vector3(0, 1.5, 0)))
 			area.translation = Vector3(xz[0], 0, xz[1])
 			area.connect("body_entered", self, "_on_entered")
