@@ -30,6 +30,11 @@ if(OTLAK_PGO_GENERATE OR OTLAK_PGO_PROFILE)
   if(EMSCRIPTEN OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR OTLAK_SANITIZE OR OTLAK_FUZZ)
     message(FATAL_ERROR "otlak: profile-guided optimisation is for the native build with Clang, without sanitizers")
   endif()
+  # A file-local function is named in the profile by its file; by the file's name alone, not its
+  # path, as Bullet's sources are unpacked inside each build folder (no two of ours share a name).
+  foreach(_lang C CXX)
+    add_compile_options("$<$<COMPILE_LANG_AND_ID:${_lang},Clang>:SHELL:-mllvm -static-func-full-module-prefix=false>")
+  endforeach()
   if(OTLAK_PGO_GENERATE)
     add_compile_options("$<$<COMPILE_LANG_AND_ID:C,Clang>:-fprofile-generate>"
       "$<$<COMPILE_LANG_AND_ID:CXX,Clang>:-fprofile-generate>")
