@@ -32,7 +32,7 @@ bool FrameRenderer::renderIfChanged(Engine& engine, int width, int height) {
   stats_ = {};
   if (changedOnly_ && sameSize) {
     // Each part is drawn whole (the 3D pass, then the HUD over it), so parts may overlap.
-    scene_->cull(frame_);
+    scene_->cull(frame_, width, height);
     drawn_ = changedPixels(shown_, shownHud_, frame_, hud_->itemBounds(), width, height);
     for (const PixelRect& r : drawn_) drawPart(frame_, width, height, &r);
   } else {

@@ -48,6 +48,8 @@ class FrameRenderer {
   // The target of renderIfChanged keeps what was drawn into it (a window whose swaps preserve the
   // back buffer): redraw only the pixels where the frame changed.
   void redrawChangedOnly(bool on) { changedOnly_ = on; }
+  // Meshes that cover no pixel centre are left out (on by default; see SceneRenderer::cull).
+  void leaveOutSubPixel(bool on) { scene_->leaveOutSubPixel(on); }
   void forgetShown() {
     shownWidth_ = 0;
   }  // the next renderIfChanged draws (the window was exposed)

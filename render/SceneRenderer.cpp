@@ -209,7 +209,7 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   // two meet at one depth the one listed later still wins, as in scene order with GL_LEQUAL, and
   // ground layers (each listed after the one it lies on) come top first, so the depth test turns
   // away what they hide. See-through ones are drawn back to front so blending composes.
-  if (!only) cull(scene);
+  if (!only) cull(scene, width, height);
   stats_.culled = culled_;
   const Frustum part(only ? narrowedTo(viewProjection, *only, width, height) : Mat4(1.0f));
   for (OpaqueBatch& b : opaque_) b.data.clear();
@@ -367,8 +367,9 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
   }
 }
 
-void SceneRenderer::cull(const RenderScene& scene) {
-  const Frustum frustum(scene.camera.projection * scene.camera.view);
+void SceneRenderer::cull(const RenderScene& scene, int width, int height) {
+  const Mat4 viewProjection = scene.camera.projection * scene.camera.view;
+  const Frustum frustum(viewProjection);
   visible_.clear();
   culled_ = 0;
   for (int i = 0; i < static_cast<int>(scene.meshes.size()); ++i) {
@@ -380,10 +381,20 @@ void SceneRenderer::cull(const RenderScene& scene) {
       ++culled_;
   }
   culled_ += covered_.cut(scene, visible_, drawn_);
-  // Some pieces of a covered box may lie outside the view.
+  // Some pieces of a covered box may lie outside the view. With one sample a pixel, what covers no
+  // pixel centre draws nothing; left out after the cut, which it takes part in as before.
+  GLint samples = 1;
+  if (leaveOutSubPixel_) glGetIntegerv(GL_SAMPLES, &samples);
+  int between = 0;
   std::erase_if(drawn_, [&](const DrawnMesh& d) {
-    return d.model != scene.meshes[d.mesh].model && !frustum.mayContainUnitBox(d.model);
+    const bool piece = d.model != scene.meshes[d.mesh].model;
+    if (piece && !frustum.mayContainUnitBox(d.model)) return true;
+    if (samples != 0 || !missesEveryPixelCentre(viewProjection, d.model, width, height))
+      return false;
+    if (!piece) ++between;
+    return true;
   });
+  culled_ += between;
   // Strongest first: the stencil lets one blob darken each pixel (the count below the drawn bit
   // goes from 0 to 1), so overlaps never stack.
   shadowOrder_.resize(scene.shadows.size());

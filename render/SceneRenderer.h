@@ -22,7 +22,7 @@ class Frustum;
 struct SceneStats {
   GlCounts gl;        // draws: instanced draws of meshes and the shadow draw
   int instances = 0;  // mesh instances drawn
-  int culled = 0;     // mesh instances left out, wholly outside the view
+  int culled = 0;     // mesh instances left out: wholly outside the view, or between pixels
   int shadows = 0;    // blob shadows drawn
 };
 
@@ -38,9 +38,13 @@ class SceneRenderer {
   // sent).
   // `only` needs cull() of the same scene first (a frame drawn in parts culls once).
   void draw(const RenderScene& scene, int width, int height, const PixelRect* only = nullptr);
-  // Notes what of the scene may show at all: the meshes and blob shadows not wholly outside the
-  // view, the shadows strongest first.
-  void cull(const RenderScene& scene);
+  // Notes what of the scene may show at all on the bound width x height target: the meshes and
+  // blob shadows not wholly outside the view, the shadows strongest first; on a target without
+  // multisampling no mesh that covers no pixel centre (a far fence post in a small window).
+  void cull(const RenderScene& scene, int width, int height);
+  // Whether cull() leaves out the meshes that cover no pixel centre (on unless turned off, which
+  // draws them only to show they change nothing).
+  void leaveOutSubPixel(bool on) { leaveOutSubPixel_ = on; }
   const SceneStats& stats() const { return stats_; }  // of the last draw()
 
  private:
@@ -82,6 +86,7 @@ class SceneRenderer {
   CoveredBoxes covered_;
   std::vector<int> visibleShadows_;  // shadows in the view, strongest first
   int culled_ = 0;                   // meshes cull() left out
+  bool leaveOutSubPixel_ = true;
   SceneStats stats_;
 };
 
