@@ -381,7 +381,13 @@ void SceneRenderer::cull(const RenderScene& scene, int width, int height, const 
                                        [](const MeshInstance& m) { return m.color.w > 0.0f; }));
     return;
   }
-  auto isHidden = [&](const PixelRect& r) { return !under.empty() && inside(r, under); };
+  // Bounds are worked out only where there is a cover.
+  auto hiddenMesh = [&](const Mat4& model) {
+    return !under.empty() && inside(screenBounds(viewProjection, model, width, height), under);
+  };
+  auto hiddenShadow = [&](const ShadowBlob& b) {
+    return !under.empty() && inside(screenBounds(viewProjection, b, width, height), under);
+  };
   for (int i = 0; i < static_cast<int>(scene.meshes.size()); ++i) {
     const MeshInstance& m = scene.meshes[i];
     if (m.color.w <= 0.0f) continue;
@@ -401,7 +407,7 @@ void SceneRenderer::cull(const RenderScene& scene, int width, int height, const 
     const bool piece = d.model != scene.meshes[d.mesh].model;
     if (piece && !frustum.mayContainUnitBox(d.model)) return true;
     const bool gone =
-        isHidden(screenBounds(viewProjection, d.model, width, height)) ||
+        hiddenMesh(d.model) ||
         (samples == 0 && missesEveryPixelCentre(viewProjection, d.model, width, height));
     if (gone && !piece) ++unseen;
     return gone;
@@ -417,8 +423,7 @@ void SceneRenderer::cull(const RenderScene& scene, int width, int height, const 
   for (int i : shadowOrder_) {
     const ShadowBlob& b = scene.shadows[i];
     const Vec3 center(b.center.x, b.center.y + ShadowBlob::kLift, b.center.z);
-    if (frustum.mayContainGroundEllipse(center, b.radius) &&
-        !isHidden(screenBounds(viewProjection, b, width, height)))
+    if (frustum.mayContainGroundEllipse(center, b.radius) && !hiddenShadow(b))
       visibleShadows_.push_back(i);
   }
 }
