@@ -11,7 +11,7 @@
 
 #include "render/ChangedPixels.h"
 
-namespace otlak {
+namespace otlak::changed_pixels_test {
 namespace {
 
 using render::HudCover;
@@ -72,4 +72,4 @@ TEST(ChangedPixels, WhatChangesUnderAnOpaqueHudFillIsNotRedrawn) {
 }
 
 }  // namespace
-}  // namespace otlak
+}  // namespace otlak::changed_pixels_test

@@ -20,7 +20,7 @@
 #include "render/FrameRenderer.h"
 #include "render/Framebuffer.h"
 
-namespace otlak {
+namespace otlak::unseen_meshes_test {
 namespace {
 
 // A farm-like view (the collector's default camera: above and behind, looking down at 45
@@ -158,6 +158,6 @@ TEST_F(UnseenMeshes, WhatAnOpaqueHudFillHidesIsLeftOutAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace otlak
+}  // namespace otlak::unseen_meshes_test
 
 #endif  // OTLAK_HAS_RENDER
