@@ -102,17 +102,22 @@ class Gatherer {
   std::vector<PixelRect> rects_;
 };
 
+// Changes of the items before `end` that lie wholly under `hidden` are not gathered.
 template <typename T, typename Bounds>
-void addChanged(Gatherer& g, const std::vector<T>& shown, const std::vector<T>& next,
-                Bounds bounds) {
+void addChanged(Gatherer& g, const std::vector<T>& shown, const std::vector<T>& next, Bounds bounds,
+                const PixelRect& hidden, std::size_t end) {
+  auto add = [&](const std::vector<T>& list, std::size_t i) {
+    const PixelRect r = bounds(list, i);
+    if (i >= end || !inside(r, hidden)) g.add(r);
+  };
   const std::size_t common = std::min(shown.size(), next.size());
   for (std::size_t i = 0; i < common; ++i)
     if (!same(shown[i], next[i])) {
-      g.add(bounds(shown, i));
-      g.add(bounds(next, i));
+      add(shown, i);
+      add(next, i);
     }
-  for (std::size_t i = common; i < shown.size(); ++i) g.add(bounds(shown, i));
-  for (std::size_t i = common; i < next.size(); ++i) g.add(bounds(next, i));
+  for (std::size_t i = common; i < shown.size(); ++i) add(shown, i);
+  for (std::size_t i = common; i < next.size(); ++i) add(next, i);
 }
 
 }  // namespace
@@ -122,6 +127,10 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
   if (b.empty()) return a;
   return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                    std::max(a.y1, b.y1)};
+}
+
+bool inside(const PixelRect& a, const PixelRect& b) {
+  return a.empty() || (a.x0 >= b.x0 && a.y0 >= b.y0 && a.x1 <= b.x1 && a.y1 <= b.y1);
 }
 
 bool overlap(const PixelRect& a, const PixelRect& b) {
@@ -148,30 +157,42 @@ PixelRect screenBounds(const Mat4& viewProjection, const ShadowBlob& blob, int w
 std::vector<PixelRect> changedPixels(const RenderScene& shown,
                                      const std::vector<PixelRect>& hudShown,
                                      const RenderScene& next, const std::vector<PixelRect>& hudNext,
-                                     int width, int height) {
+                                     int width, int height, const HudCover& cover) {
   if (width <= 0 || height <= 0) return {};
+  const PixelRect hidden = cover.item >= 0 ? cover.pixels : PixelRect{};
+  const auto all = static_cast<std::size_t>(-1);
+  const bool listsMatch = hudShown.size() == shown.hud.size() && hudNext.size() == next.hud.size();
   const bool sameView =
       shown.camera.view == next.camera.view && shown.camera.projection == next.camera.projection &&
       shown.clearColor == next.clearColor && shown.lightDirection == next.lightDirection &&
       shown.lightColor == next.lightColor && shown.skyAmbient == next.skyAmbient &&
       shown.groundAmbient == next.groundAmbient && shown.groundHeight == next.groundHeight &&
-      shown.screenWidth == next.screenWidth && shown.screenHeight == next.screenHeight &&
-      hudShown.size() == shown.hud.size() && hudNext.size() == next.hud.size();
-  if (!sameView) return {whole(width, height)};
-  const Mat4 vp = next.camera.projection * next.camera.view;
+      shown.screenWidth == next.screenWidth && shown.screenHeight == next.screenHeight;
+  // Under a cover of the whole target only the HUD items over it can change the picture.
+  const bool allHidden = cover.item >= 0 && inside(whole(width, height), hidden);
+  if (!listsMatch || (!sameView && !allHidden)) return {whole(width, height)};
   Gatherer g(width, height);
-  addChanged(g, shown.meshes, next.meshes,
-             [&](const std::vector<MeshInstance>& list, std::size_t i) {
-               return list[i].color.w > 0.0f ? screenBounds(vp, list[i].model, width, height)
-                                             : PixelRect{};
-             });
-  addChanged(g, shown.shadows, next.shadows,
-             [&](const std::vector<ShadowBlob>& list, std::size_t i) {
-               return screenBounds(vp, list[i], width, height);
-             });
-  addChanged(g, shown.hud, next.hud, [&](const std::vector<HudItem>& list, std::size_t i) {
+  auto hudBounds = [&](const std::vector<HudItem>& list, std::size_t i) {
     return clipped(&list == &shown.hud ? hudShown[i] : hudNext[i], width, height);
-  });
+  };
+  const auto coverEnd = static_cast<std::size_t>(std::max(cover.item, 0));
+  if (!allHidden) {
+    const Mat4 vp = next.camera.projection * next.camera.view;
+    addChanged(
+        g, shown.meshes, next.meshes,
+        [&](const std::vector<MeshInstance>& list, std::size_t i) {
+          return list[i].color.w > 0.0f ? screenBounds(vp, list[i].model, width, height)
+                                        : PixelRect{};
+        },
+        hidden, all);
+    addChanged(
+        g, shown.shadows, next.shadows,
+        [&](const std::vector<ShadowBlob>& list, std::size_t i) {
+          return screenBounds(vp, list[i], width, height);
+        },
+        hidden, all);
+  }
+  addChanged(g, shown.hud, next.hud, hudBounds, hidden, coverEnd);
   return g.take();
 }
 

@@ -22,6 +22,7 @@ struct PixelRect {
 };
 
 PixelRect unite(const PixelRect& a, const PixelRect& b);  // the box round both
+bool inside(const PixelRect& a, const PixelRect& b);      // every pixel of a is one of b's
 bool overlap(const PixelRect& a, const PixelRect& b);     // share a pixel
 
 // The pixels the unit cube under `model` can cover on a width x height target, a pixel more on
@@ -30,13 +31,21 @@ PixelRect screenBounds(const Mat4& viewProjection, const Mat4& model, int width,
 // Likewise for a blob shadow's quad.
 PixelRect screenBounds(const Mat4& viewProjection, const ShadowBlob& blob, int width, int height);
 
+// Whole pixels an opaque HUD fill paints over: nothing drawn before it there (the 3D pass, the HUD
+// items listed before it) shows.
+struct HudCover {
+  PixelRect pixels;
+  int item = -1;  // its place in the HUD list; -1: none
+};
+
 // At most kMaxPasses rectangles (each one is a pass over the scene), none empty; none at all when
 // nothing that shows changed. hudShown and hudNext: the pixels each HUD item of the frame drew
-// (HudRenderer::itemBounds).
+// (HudRenderer::itemBounds). `cover`: a HUD item the same in both frames whose pixels hide what
+// changes under it.
 std::vector<PixelRect> changedPixels(const RenderScene& shown,
                                      const std::vector<PixelRect>& hudShown,
                                      const RenderScene& next, const std::vector<PixelRect>& hudNext,
-                                     int width, int height);
+                                     int width, int height, const HudCover& cover = {});
 constexpr int kMaxPasses = 4;
 
 }  // namespace otlak::render

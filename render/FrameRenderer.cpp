@@ -30,10 +30,18 @@ bool FrameRenderer::renderIfChanged(Engine& engine, int width, int height) {
   }
   hud_->layout(frame_.hud, hudScale(frame_, width), width, height);
   stats_ = {};
+  const HudCover& cover = hud_->cover();
   if (changedOnly_ && sameSize) {
+    // What changes under an opaque HUD fill that both frames have in the same place never shows.
+    HudCover both;
+    const auto c = static_cast<std::size_t>(cover.item);
+    if (leaveOutUnseen_ && cover.item >= 0 && cover.item == shownCover_.item &&
+        cover.pixels == shownCover_.pixels && c < shown_.hud.size() &&
+        same(shown_.hud[c], frame_.hud[c]))
+      both = cover;
     // Each part is drawn whole (the 3D pass, then the HUD over it), so parts may overlap.
-    scene_->cull(frame_);
-    drawn_ = changedPixels(shown_, shownHud_, frame_, hud_->itemBounds(), width, height);
+    scene_->cull(frame_, width, height, cover.pixels);
+    drawn_ = changedPixels(shown_, shownHud_, frame_, hud_->itemBounds(), width, height, both);
     for (const PixelRect& r : drawn_) drawPart(frame_, width, height, &r);
   } else {
     drawPart(frame_, width, height, nullptr);
@@ -41,6 +49,7 @@ bool FrameRenderer::renderIfChanged(Engine& engine, int width, int height) {
   // The next collect refills every field of frame_, so the shown frame is kept by swapping.
   std::swap(shown_, frame_);
   shownHud_ = hud_->itemBounds();
+  shownCover_ = hud_->cover();
   shownWidth_ = width;
   shownHeight_ = height;
   return stats_.passes > 0;
@@ -60,6 +69,7 @@ float FrameRenderer::hudScale(const RenderScene& scene, int width) const {
 
 void FrameRenderer::drawPart(const RenderScene& scene, int width, int height,
                              const PixelRect* only) {
+  if (!only) scene_->cull(scene, width, height, hud_->cover().pixels);
   scene_->draw(scene, width, height, only);
   const SceneStats& s = scene_->stats();
   stats_.scene.gl.drawCalls += s.gl.drawCalls;

@@ -48,6 +48,12 @@ class FrameRenderer {
   // The target of renderIfChanged keeps what was drawn into it (a window whose swaps preserve the
   // back buffer): redraw only the pixels where the frame changed.
   void redrawChangedOnly(bool on) { changedOnly_ = on; }
+  // What an opaque HUD fill paints over, and meshes that cover no pixel centre, are neither sent
+  // nor redrawn when they change (on by default; off only to show that this changes nothing).
+  void leaveOutUnseen(bool on) {
+    leaveOutUnseen_ = on;
+    scene_->leaveOutUnseen(on);
+  }
   void forgetShown() {
     shownWidth_ = 0;
   }  // the next renderIfChanged draws (the window was exposed)
@@ -75,8 +81,10 @@ class FrameRenderer {
   RenderScene frame_;                // reused every frame
   RenderScene shown_;                // the last frame renderIfChanged drew
   std::vector<PixelRect> shownHud_;  // the pixels of its HUD items
+  HudCover shownCover_;              // and what its opaque HUD fill painted over
   int shownWidth_ = 0, shownHeight_ = 0;
   bool changedOnly_ = false;
+  bool leaveOutUnseen_ = true;
   FrameStats stats_;
   std::vector<PixelRect> drawn_;
 };

@@ -24,4 +24,11 @@ class Frustum {
   std::array<Vec4, 6> planes_;  // inside where dot(plane.xyz, p) + plane.w >= 0
 };
 
+// Whether the unit cube under `model` surely covers no pixel centre of a width x height target
+// without multisampling: a mesh inside it then makes no fragment at all (a triangle is filled at
+// the pixel centres it covers), so it need not be sent. In front of the eye the cube's picture is
+// the box round its projected corners; a margin far above the rasteriser's sub-pixel snapping
+// keeps a centre near an edge. False for a cube reaching behind the eye.
+bool missesEveryPixelCentre(const Mat4& viewProjection, const Mat4& model, int width, int height);
+
 }  // namespace otlak::render

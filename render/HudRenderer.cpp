@@ -146,6 +146,17 @@ PixelRect pixelsOf(const ImDrawList& dl, int first, int height) {
                    px(std::ceil(x1) + 1.0f), px(std::ceil(h - y0) + 1.0f)};
 }
 
+// The pixels (GL's) wholly inside the rectangle from a to b (top-left origin) on a width x height
+// target: every sample of theirs lies in it, with or without multisampling.
+PixelRect wholePixelsIn(ImVec2 a, ImVec2 b, int width, int height) {
+  auto px = [](float v, int size) {
+    return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size)));
+  };
+  const PixelRect r{px(std::ceil(a.x), width), height - px(std::floor(b.y), height),
+                    px(std::floor(b.x), width), height - px(std::ceil(a.y), height)};
+  return r.empty() ? PixelRect{} : r;
+}
+
 // A button that is not interactable shows tinted, as a widget toolkit's disabled colour does.
 constexpr Vec4 kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
@@ -223,6 +234,7 @@ void HudRenderer::layout(const std::vector<HudItem>& items, float scale, int wid
   width_ = width;
   height_ = height;
   uploaded_ = false;
+  cover_ = {};
   if (width <= 0 || height <= 0) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context_);
@@ -243,7 +255,14 @@ void HudRenderer::layout(const std::vector<HudItem>& items, float scale, int wid
         Vec4 c = item.color;
         if (item.dimmed) c *= kDisabledTint;
         if (c.w <= 0.0f || b.x <= a.x || b.y <= a.y) break;
-        drawShape(dl, item.shape, a, b, toColor(c));
+        const ImU32 col = toColor(c);
+        drawShape(dl, item.shape, a, b, col);
+        // A plain fill is two triangles without a fringe: at full alpha the blend leaves nothing of
+        // what lies under it.
+        if (item.shape == HudShape::Plain && (col & IM_COL32_A_MASK) == IM_COL32_A_MASK) {
+          const PixelRect inside = wholePixelsIn(a, b, width, height);
+          if (inside.area() > cover_.pixels.area()) cover_ = {inside, static_cast<int>(n)};
+        }
         break;
       }
       case HudItem::Kind::Text:

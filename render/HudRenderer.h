@@ -38,6 +38,8 @@ class HudRenderer {
   // The pixels each item of the last layout covers, one per item (empty for an item that draws
   // nothing).
   const std::vector<PixelRect>& itemBounds() const { return bounds_; }
+  // The largest opaque plain fill of the last layout, as the whole pixels it paints over.
+  const HudCover& cover() const { return cover_; }
 
  private:
   HudRenderer() = default;
@@ -49,6 +51,7 @@ class HudRenderer {
   std::vector<float> sizes_;
   std::unique_ptr<ImGuiGles3> gles_;
   std::vector<PixelRect> bounds_;
+  HudCover cover_;
   std::vector<ImGuiGles3::IndexRange> indices_;  // each item's, in the draw list
   std::vector<ImGuiGles3::IndexRange> ranges_;   // those render() draws
   int width_ = 0, height_ = 0;                   // of the last layout

@@ -209,7 +209,6 @@ void SceneRenderer::draw(const RenderScene& scene, int width, int height, const 
   // two meet at one depth the one listed later still wins, as in scene order with GL_LEQUAL, and
   // ground layers (each listed after the one it lies on) come top first, so the depth test turns
   // away what they hide. See-through ones are drawn back to front so blending composes.
-  if (!only) cull(scene);
   stats_.culled = culled_;
   const Frustum part(only ? narrowedTo(viewProjection, *only, width, height) : Mat4(1.0f));
   for (OpaqueBatch& b : opaque_) b.data.clear();
@@ -367,10 +366,28 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
   }
 }
 
-void SceneRenderer::cull(const RenderScene& scene) {
-  const Frustum frustum(scene.camera.projection * scene.camera.view);
+void SceneRenderer::cull(const RenderScene& scene, int width, int height, const PixelRect& hidden) {
+  const Mat4 viewProjection = scene.camera.projection * scene.camera.view;
+  const Frustum frustum(viewProjection);
   visible_.clear();
+  drawn_.clear();
+  visibleShadows_.clear();
   culled_ = 0;
+  // What lies wholly under `hidden` never shows (a panel over the whole window hides it all).
+  const PixelRect under = leaveOutUnseen_ ? hidden : PixelRect{};
+  if (!under.empty() && inside(PixelRect{0, 0, width, height}, under)) {
+    culled_ =
+        static_cast<int>(std::count_if(scene.meshes.begin(), scene.meshes.end(),
+                                       [](const MeshInstance& m) { return m.color.w > 0.0f; }));
+    return;
+  }
+  // Bounds are worked out only where there is a cover.
+  auto hiddenMesh = [&](const Mat4& model) {
+    return !under.empty() && inside(screenBounds(viewProjection, model, width, height), under);
+  };
+  auto hiddenShadow = [&](const ShadowBlob& b) {
+    return !under.empty() && inside(screenBounds(viewProjection, b, width, height), under);
+  };
   for (int i = 0; i < static_cast<int>(scene.meshes.size()); ++i) {
     const MeshInstance& m = scene.meshes[i];
     if (m.color.w <= 0.0f) continue;
@@ -380,10 +397,22 @@ void SceneRenderer::cull(const RenderScene& scene) {
       ++culled_;
   }
   culled_ += covered_.cut(scene, visible_, drawn_);
-  // Some pieces of a covered box may lie outside the view.
+  // Some pieces of a covered box may lie outside the view. Hidden ones, and with one sample a
+  // pixel those that cover no pixel centre (they draw nothing), are left out after the cut, which
+  // they take part in as before.
+  GLint samples = 1;
+  if (leaveOutUnseen_) glGetIntegerv(GL_SAMPLES, &samples);
+  int unseen = 0;
   std::erase_if(drawn_, [&](const DrawnMesh& d) {
-    return d.model != scene.meshes[d.mesh].model && !frustum.mayContainUnitBox(d.model);
+    const bool piece = d.model != scene.meshes[d.mesh].model;
+    if (piece && !frustum.mayContainUnitBox(d.model)) return true;
+    const bool gone =
+        hiddenMesh(d.model) ||
+        (samples == 0 && missesEveryPixelCentre(viewProjection, d.model, width, height));
+    if (gone && !piece) ++unseen;
+    return gone;
   });
+  culled_ += unseen;
   // Strongest first: the stencil lets one blob darken each pixel (the count below the drawn bit
   // goes from 0 to 1), so overlaps never stack.
   shadowOrder_.resize(scene.shadows.size());
@@ -391,11 +420,11 @@ void SceneRenderer::cull(const RenderScene& scene) {
   std::stable_sort(shadowOrder_.begin(), shadowOrder_.end(), [&](int a, int b) {
     return scene.shadows[a].strength > scene.shadows[b].strength;
   });
-  visibleShadows_.clear();
   for (int i : shadowOrder_) {
     const ShadowBlob& b = scene.shadows[i];
     const Vec3 center(b.center.x, b.center.y + ShadowBlob::kLift, b.center.z);
-    if (frustum.mayContainGroundEllipse(center, b.radius)) visibleShadows_.push_back(i);
+    if (frustum.mayContainGroundEllipse(center, b.radius) && !hiddenShadow(b))
+      visibleShadows_.push_back(i);
   }
 }
 

@@ -22,7 +22,7 @@ class Frustum;
 struct SceneStats {
   GlCounts gl;        // draws: instanced draws of meshes and the shadow draw
   int instances = 0;  // mesh instances drawn
-  int culled = 0;     // mesh instances left out, wholly outside the view
+  int culled = 0;     // mesh instances left out: wholly outside the view, or between pixels
   int shadows = 0;    // blob shadows drawn
 };
 
@@ -35,12 +35,17 @@ class SceneRenderer {
 
   // Clears colour, depth and stencil of the bound framebuffer and draws the scene at its size;
   // with `only`, just those pixels (the rest is left as it is, and what cannot reach them is not
-  // sent).
-  // `only` needs cull() of the same scene first (a frame drawn in parts culls once).
+  // sent). Needs cull() of the same scene at the same size first (a frame drawn in parts culls
+  // once).
   void draw(const RenderScene& scene, int width, int height, const PixelRect* only = nullptr);
-  // Notes what of the scene may show at all: the meshes and blob shadows not wholly outside the
-  // view, the shadows strongest first.
-  void cull(const RenderScene& scene);
+  // Notes what of the scene may show at all on the bound width x height target: the meshes and
+  // blob shadows not wholly outside the view, the shadows strongest first; none wholly inside
+  // `hidden` (pixels something drawn later paints over); on a target without multisampling no
+  // mesh that covers no pixel centre (a far fence post in a small window).
+  void cull(const RenderScene& scene, int width, int height, const PixelRect& hidden = {});
+  // Whether cull() leaves out what is hidden or between pixel centres (on unless turned off,
+  // which sends it all only to show that this changes nothing).
+  void leaveOutUnseen(bool on) { leaveOutUnseen_ = on; }
   const SceneStats& stats() const { return stats_; }  // of the last draw()
 
  private:
@@ -82,6 +87,7 @@ class SceneRenderer {
   CoveredBoxes covered_;
   std::vector<int> visibleShadows_;  // shadows in the view, strongest first
   int culled_ = 0;                   // meshes cull() left out
+  bool leaveOutUnseen_ = true;
   SceneStats stats_;
 };
 

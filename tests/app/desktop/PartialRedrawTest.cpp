@@ -24,8 +24,10 @@ namespace {
 struct Case {
   std::string name;
   std::string level;
-  std::string events;  // the input timeline's events
-  int partFrames;      // at least this many of the 150 frames redraw only a part
+  std::string events;    // the input timeline's events
+  int partFrames;        // at least this many of the 150 frames redraw only a part
+  int w = 360, h = 640;  // the smallest phone the HUD is laid out for
+  int mostDrawn = 150;   // at most this many frames draw anything
 };
 
 class PartialRedraw : public ::testing::TestWithParam<Case> {};
@@ -44,13 +46,14 @@ TEST_P(PartialRedraw, TheKeptPictureIsAlwaysTheWholeFrame) {
   std::string error, warning;
   auto context = platform::OffscreenGlContext::create(error);
   if (!context) GTEST_SKIP() << error;
-  const int w = 360, h = 640;  // the smallest phone the HUD is laid out for
+  const int w = GetParam().w, h = GetParam().h;
   test::EngineFixture fx;
   fx.engine().input().setScreen(Screen{w, h});
   fx.engine().setOverlaysShown(true);
   fx.engine().loadLevelNow(GetParam().level);
   fx.timeline() = InputTimeline::parse(
-      nlohmann::json::parse(R"({"screen": [360, 640], "events": [)" + GetParam().events + "]}"));
+      nlohmann::json::parse(R"({"screen": [)" + std::to_string(w) + ", " + std::to_string(h) +
+                            R"(], "events": [)" + GetParam().events + "]}"));
   auto partial = render::FrameRenderer::create(fx.engine().assetsDir(), error, warning);
   auto whole = render::FrameRenderer::create(fx.engine().assetsDir(), error, warning);
   ASSERT_TRUE(partial && whole) << error;
@@ -59,11 +62,13 @@ TEST_P(PartialRedraw, TheKeptPictureIsAlwaysTheWholeFrame) {
   ASSERT_TRUE(kept) << error;
 
   int partFrames = 0;  // frames that redrew some of the picture, not all of it
+  int drawnFrames = 0;
   for (int frame = 0; frame < 150; ++frame) {
     fx.frames(1);
     kept->bind();
     const bool drew = partial->renderIfChanged(fx.engine(), w, h);
     if (drew && partial->stats().drawnPixels < w * h) ++partFrames;
+    drawnFrames += drew;
     render::Image expected;
     ASSERT_TRUE(whole->renderImage(fx.engine(), w, h, expected, error)) << error;
     const long long off = differing(kept->read(), expected);
@@ -73,6 +78,7 @@ TEST_P(PartialRedraw, TheKeptPictureIsAlwaysTheWholeFrame) {
   }
   // And it did redraw less than everything: much of a farm stands still.
   EXPECT_GE(partFrames, GetParam().partFrames);
+  EXPECT_LE(drawnFrames, GetParam().mostDrawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"the pool demo", "pooldemo",
                            R"({"frame": 5, "key": "S"}, {"frame": 30, "key": "S"},
                                      {"frame": 31, "key": "S"}, {"frame": 80, "key": "S"})",
-                           3}),
+                           3},
+                      // Too small for the HUD: its opaque panel over everything hides the cows
+                      // moving and the drag, so after the first frame nothing is redrawn.
+                      Case{"level 1 too small for the HUD", "level1",
+                           R"({"frame": 40, "pointer": "down", "x": 27, "y": 40},
+                                     {"frame": 50, "pointer": "move", "x": 34, "y": 48},
+                                     {"frame": 90, "pointer": "up"})",
+                           0, 54, 96, 1}),
     test::ByName{});
 
 }  // namespace
