@@ -4,7 +4,7 @@
 // lock, ?stats=1, and steering that only the first finger drives. Skips like browser.test.mjs.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
@@ -98,6 +98,38 @@ describe("the web build as a phone app", { skip }, () => {
     await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0);
     assert.deepEqual(seen, { "otlak.wasm": brotli ? "br" : "gzip", "otlak.data": brotli ? "br" : "gzip" });
     await context.close();
+  });
+
+  test("tools/serve-web never lets a file rewritten within the second pass for the old one", async () => {
+    // A deploy can replace sw.js in the same second a browser fetched it, and a worker's update
+    // check revalidates by the date alone: that check must still get the new file.
+    const dir = mkdtempSync(path.join(os.tmpdir(), "otlak-serve-"));
+    for (const f of ["otlak.js", "otlak.wasm"]) writeFileSync(path.join(dir, f), f);
+    const sw = path.join(dir, "sw.js");
+    const now = () => new Date();
+    writeFileSync(sw, "old");
+    utimesSync(sw, now(), now());
+    const own = await serve(dir);
+    try {
+      const first = await get(own.url + "sw.js");
+      assert.equal(first.body.toString(), "old");
+      assert.ok(first.headers.etag, "a tag");
+      writeFileSync(sw, "new");
+      utimesSync(sw, now(), now());
+      const byDate = await get(own.url + "sw.js",
+        first.headers["last-modified"] ? { "If-Modified-Since": first.headers["last-modified"] } : {});
+      assert.equal(byDate.status, 200);
+      assert.equal(byDate.body.toString(), "new");
+      const byTag = await get(own.url + "sw.js", { "If-None-Match": first.headers.etag });
+      assert.equal(byTag.status, 200);
+      assert.equal(byTag.body.toString(), "new");
+      // Unchanged, the tag still saves the download.
+      const again = await get(own.url + "sw.js", { "If-None-Match": byTag.headers.etag });
+      assert.equal(again.status, 304);
+    } finally {
+      await own.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   test("the manifest and the worker pass Chromium's installability check", async () => {
