@@ -44,8 +44,13 @@ json mesh(const std::string& kind, std::initializer_list<float> rgba) {
       {"color", json::array({rgba.begin()[0], rgba.begin()[1], rgba.begin()[2], rgba.begin()[3]})}};
 }
 
+// The components as a list of their own: a braced single json would be taken for a copy of it,
+// not an array of one, and the level would be refused.
 json object(const std::string& name, std::initializer_list<float> pos,
-            std::initializer_list<float> scale, json components, json children = json::array()) {
+            std::initializer_list<float> scale, std::initializer_list<json> componentList,
+            json children = json::array()) {
+  json components = json::array();
+  for (const json& c : componentList) components.push_back(c);
   return {{"name", name},
           {"position", json::array({pos.begin()[0], pos.begin()[1], pos.begin()[2]})},
           {"scale", json::array({scale.begin()[0], scale.begin()[1], scale.begin()[2]})},
