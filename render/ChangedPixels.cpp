@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "render/Frustum.h"
+
 namespace otlak::render {
 
 namespace {
@@ -27,20 +29,13 @@ PixelRect clipped(PixelRect r, int width, int height) {
 
 PixelRect boundsOfPoints(const Mat4& viewProjection, const Vec3* points, int n, int width,
                          int height) {
-  float x0 = std::numeric_limits<float>::max(), y0 = x0;
-  float x1 = std::numeric_limits<float>::lowest(), y1 = x1;
-  for (int i = 0; i < n; ++i) {
-    const Vec4 c = viewProjection * Vec4(points[i], 1.0f);
+  PixelBounds box;
+  for (int i = 0; i < n; ++i)
     // Seen from behind the eye a point projects anywhere; in front, the projection of what lies
     // between corners stays within their box, also where the near plane cuts it.
-    if (!(c.w > 1e-6f)) return whole(width, height);
-    const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
-    const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-  }
+    if (!box.add(viewProjection * Vec4(points[i], 1.0f), width, height))
+      return whole(width, height);
+  const float x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
   // Far off screen the float is no pixel number: clamp before converting.
   auto px = [&](float v, float lo, float hi) { return static_cast<int>(std::clamp(v, lo, hi)); };
   const auto w = static_cast<float>(width), h = static_cast<float>(height);

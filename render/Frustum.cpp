@@ -36,6 +36,17 @@ bool Frustum::mayContainGroundEllipse(Vec3 center, Vec2 radius) const {
   return true;
 }
 
+bool PixelBounds::add(const Vec4& clip, int width, int height) {
+  if (!(clip.w > 1e-6f)) return false;
+  const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width);
+  const float y = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(height);
+  x0 = std::min(x0, x);
+  x1 = std::max(x1, x);
+  y0 = std::min(y0, y);
+  y1 = std::max(y1, y);
+  return true;
+}
+
 bool missesEveryPixelCentre(const Mat4& viewProjection, const Mat4& model, int width, int height) {
   if (width <= 0 || height <= 0) return false;
   // A 64th of a pixel: llvmpipe snaps to a 256th, and the float rounding of our products against
@@ -44,23 +55,17 @@ bool missesEveryPixelCentre(const Mat4& viewProjection, const Mat4& model, int w
   const Vec4 centre = viewProjection * model[3];
   const Vec4 a = viewProjection * (0.5f * model[0]), b = viewProjection * (0.5f * model[1]),
              c = viewProjection * (0.5f * model[2]);
-  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  PixelBounds box;
   for (int i = 0; i < 8; ++i) {
     const Vec4 p = centre + ((i & 1) ? a : -a) + ((i & 2) ? b : -b) + ((i & 4) ? c : -c);
-    if (!(p.w > 1e-6f)) return false;
-    const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(width);
-    const float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(height);
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
+    if (!box.add(p, width, height)) return false;
   }
   // Centres lie at k + 0.5; none within [lo, hi] when the first one above lo lies beyond hi (a NaN
   // compares false: kept).
   auto none = [](float lo, float hi) {
     return std::ceil(lo - kMargin - 0.5f) > std::floor(hi + kMargin - 0.5f);
   };
-  return none(x0, x1) || none(y0, y1);
+  return none(box.x0, box.x1) || none(box.y0, box.y1);
 }
 
 }  // namespace otlak::render

@@ -5,6 +5,7 @@
 // conservative: a box near a corner of the volume may pass although nothing of it shows.
 
 #include <array>
+#include <cmath>
 
 #include "engine/core/Math.h"
 
@@ -22,6 +23,14 @@ class Frustum {
 
  private:
   std::array<Vec4, 6> planes_;  // inside where dot(plane.xyz, p) + plane.w >= 0
+};
+
+// The box in pixels (x and y from the bottom-left corner) round points given in clip space. A
+// point at or behind the eye plane projects anywhere: `add` refuses it and leaves the box as it
+// was.
+struct PixelBounds {
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  bool add(const Vec4& clip, int width, int height);
 };
 
 // Whether the unit cube under `model` surely covers no pixel centre of a width x height target
