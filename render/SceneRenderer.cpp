@@ -382,11 +382,9 @@ void SceneRenderer::cull(const RenderScene& scene, int width, int height, const 
     return;
   }
   // Bounds are worked out only where there is a cover.
-  auto hiddenMesh = [&](const Mat4& model) {
-    return !under.empty() && inside(screenBounds(viewProjection, model, width, height), under);
-  };
-  auto hiddenShadow = [&](const ShadowBlob& b) {
-    return !under.empty() && inside(screenBounds(viewProjection, b, width, height), under);
+  // A mesh's model or a blob shadow: screenBounds has both.
+  auto hiddenUnder = [&](const auto& what) {
+    return !under.empty() && inside(screenBounds(viewProjection, what, width, height), under);
   };
   for (int i = 0; i < static_cast<int>(scene.meshes.size()); ++i) {
     const MeshInstance& m = scene.meshes[i];
@@ -407,7 +405,7 @@ void SceneRenderer::cull(const RenderScene& scene, int width, int height, const 
     const bool piece = d.model != scene.meshes[d.mesh].model;
     if (piece && !frustum.mayContainUnitBox(d.model)) return true;
     const bool gone =
-        hiddenMesh(d.model) ||
+        hiddenUnder(d.model) ||
         (samples == 0 && missesEveryPixelCentre(viewProjection, d.model, width, height));
     if (gone && !piece) ++unseen;
     return gone;
@@ -423,7 +421,7 @@ void SceneRenderer::cull(const RenderScene& scene, int width, int height, const 
   for (int i : shadowOrder_) {
     const ShadowBlob& b = scene.shadows[i];
     const Vec3 center(b.center.x, b.center.y + ShadowBlob::kLift, b.center.z);
-    if (frustum.mayContainGroundEllipse(center, b.radius) && !hiddenShadow(b))
+    if (frustum.mayContainGroundEllipse(center, b.radius) && !hiddenUnder(b))
       visibleShadows_.push_back(i);
   }
 }
