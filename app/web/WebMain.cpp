@@ -11,6 +11,7 @@
 
 #include "app/autoplay/AutoplayBot.h"
 #include "app/web/WebApp.h"
+#include "engine/Engine.h"
 #include "engine/level/LevelError.h"
 #include "game/GameModule.h"
 #include "game/bench/BenchRun.h"
@@ -62,11 +63,38 @@ EM_JS(void, otlakPageFailed, (const char* message), {
   if (Module["otlakFailed"]) Module["otlakFailed"](UTF8ToString(message));
 });
 
-// The scenario on an engine of its own, without the canvas: the same run as `otlak bench`.
-int runPageBench(const std::string& scenario) {
+// How long the benchmark lets the browser settle between loading its level and the timed frames:
+// the browser compiles the loader's hot code again with its optimising compiler, in the background,
+// and on one core (a pinned run) that work would otherwise land in the first timed frames. A tenth
+// of a second was enough on the machines measured (bench/README.md); the native binary has all its
+// code compiled before it starts.
+constexpr int kBenchSettleMs = 300;
+
+struct PageBench {
+  std::unique_ptr<otlak::Engine> engine;
+  otlak::BenchRun run;
+};
+std::unique_ptr<PageBench> gBench;
+
+void finishPageBench(const std::string& line, const std::string& error) {
+  if (!line.empty()) std::printf("%s\n", line.c_str());  // the console, or Node's stdout
+  if (!error.empty()) std::fprintf(stderr, "otlak: %s\n", error.c_str());
+  std::fflush(stdout);
+  otlakPageBenchDone(line.c_str(), error.c_str());
+}
+
+void runPageBenchFrames(void*) {
   std::string line, error;
-  bool ok = false;
+  if (!gBench->run.run(line, error) && error.empty()) error = "the benchmark failed";
+  gBench.reset();
+  finishPageBench(line, error);
+}
+
+// The scenario on an engine of its own, without the canvas: the same run as `otlak bench`. Loads
+// now; the timed frames run once the page has settled, and report through otlakPageBenchDone.
+int runPageBench(const std::string& scenario) {
   const double frames = otlakPageBenchFrames();
+  std::string error;
   if (!otlak::knownBenchScenario(scenario)) {
     error = "unknown benchmark \"" + scenario + "\" (expected burst or idle)";
   } else if (frames < 0 || frames > 1e9 ||
@@ -78,17 +106,19 @@ int runPageBench(const std::string& scenario) {
     ed.seed = 1;
     ed.echoLog = false;
     ed.modules = {gameModule()};
-    otlak::Engine engine(std::move(ed));
-    otlak::BenchRunDef run;
-    run.scenario = scenario;
-    if (frames > 0) run.frames = static_cast<long long>(frames);
-    ok = otlak::runBench(engine, run, line, error);
+    gBench = std::make_unique<PageBench>();
+    gBench->engine = std::make_unique<otlak::Engine>(std::move(ed));
+    otlak::BenchRunDef def;
+    def.scenario = scenario;
+    if (frames > 0) def.frames = static_cast<long long>(frames);
+    if (gBench->run.load(*gBench->engine, def, error)) {
+      emscripten_async_call(runPageBenchFrames, nullptr, kBenchSettleMs);
+      return 0;
+    }
+    gBench.reset();
   }
-  if (!line.empty()) std::printf("%s\n", line.c_str());  // the console, or Node's stdout
-  if (!ok) std::fprintf(stderr, "otlak: %s\n", error.c_str());
-  std::fflush(stdout);
-  otlakPageBenchDone(line.c_str(), ok ? "" : error.c_str());
-  return ok ? 0 : 1;
+  finishPageBench("", error);
+  return 1;
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ bool knownBenchScenario(const std::string& scenario) {
   return scenario == "burst" || scenario == "idle";
 }
 
-bool runBench(Engine& engine, const BenchRunDef& def, std::string& line, std::string& error) {
-  line.clear();
+bool BenchRun::load(Engine& engine, const BenchRunDef& def, std::string& error) {
   error.clear();
+  engine_ = nullptr;
+  def_ = def;
   const std::string level = "bench_" + def.scenario;
   try {
     engine.loadLevelNow(level);
@@ -36,7 +37,21 @@ bool runBench(Engine& engine, const BenchRunDef& def, std::string& line, std::st
             std::to_string(benches.size());
     return false;
   }
-  const Ref<BurstBench> bench(benches.front());
+  bench_ = Ref<BurstBench>(benches.front());
+  engine_ = &engine;
+  return true;
+}
+
+bool BenchRun::run(std::string& line, std::string& error) {
+  line.clear();
+  error.clear();
+  if (!engine_) {
+    error = "the benchmark's level is not loaded";
+    return false;
+  }
+  Engine& engine = *engine_;
+  const BenchRunDef& def = def_;
+  const std::string level = "bench_" + def.scenario;
   const std::uint64_t stepsBefore = engine.physics().stepCount();
 
   const auto t0 = std::chrono::steady_clock::now();
@@ -44,7 +59,7 @@ bool runBench(Engine& engine, const BenchRunDef& def, std::string& line, std::st
   const auto t1 = std::chrono::steady_clock::now();
 
   const double wall = std::chrono::duration<double>(t1 - t0).count();
-  const BurstBench* b = bench.get();
+  const BurstBench* b = bench_.get();
   if (!b) {
     error = "the BurstBench of level \"" + level + "\" was destroyed during the run";
     return false;
@@ -69,6 +84,12 @@ bool runBench(Engine& engine, const BenchRunDef& def, std::string& line, std::st
     return false;
   }
   return true;
+}
+
+bool runBench(Engine& engine, const BenchRunDef& def, std::string& line, std::string& error) {
+  line.clear();
+  BenchRun run;
+  return run.load(engine, def, error) && run.run(line, error);
 }
 
 }  // namespace otlak

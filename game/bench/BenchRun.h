@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/scene/Ref.h"
+
+class BurstBench;
+
 namespace otlak {
 
 class Engine;
@@ -24,5 +28,22 @@ bool knownBenchScenario(const std::string& scenario);
 // the first error in `error`; so does a level that cannot be loaded or has no single BurstBench
 // (then `line` is empty).
 bool runBench(Engine& engine, const BenchRunDef& def, std::string& line, std::string& error);
+
+// The same run in two halves, for a caller that lets the machine settle between loading the level
+// and the timed frames (the web build: the browser's optimising compiler finishes the loader's hot
+// code in the background, which on one core would land in the timed frames). `runBench` is
+// load() then run().
+class BenchRun {
+ public:
+  // Loads the scenario's level; false with `error` filled when it cannot.
+  bool load(Engine& engine, const BenchRunDef& def, std::string& error);
+  // The timed frames and the RESULT line, as `runBench`. Only after a load() that succeeded.
+  bool run(std::string& line, std::string& error);
+
+ private:
+  Engine* engine_ = nullptr;
+  BenchRunDef def_;
+  Ref<BurstBench> bench_;
+};
 
 }  // namespace otlak
