@@ -117,8 +117,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
       // Drawing on the CPU: no multisampling, and a GLX context where one can copy only the parts
       // of a frame that changed to the window (through shared memory where the X server offers
       // it). EGL's software swap sends the whole frame through the X server's socket every time.
+      // GLFW keeps EGL's display, and with it a second llvmpipe with its own threads and memory,
+      // until it terminates: start it afresh for the GLX window.
       glfwDestroyWindow(w);
-      w = createWindow(def, false, 0);
+      glfwTerminate();
+      w = glfwInit() ? createWindow(def, false, 0) : nullptr;
       if (w) {
         glfwMakeContextCurrent(w);
         if (!findCopySubBuffer(copy, glxDisplay, glxDrawable)) {

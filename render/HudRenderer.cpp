@@ -173,17 +173,18 @@ std::unique_ptr<HudRenderer> HudRenderer::create(const std::filesystem::path& fo
   io.LogFilename = nullptr;
 
   std::ifstream in(fontFile, std::ios::binary);
-  r->fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.eof() && !in.good()) r->fontData_.clear();
-  if (looksLikeFont(r->fontData_)) {
+  // The atlas copies the file for each size it bakes (FontDataOwnedByAtlas false).
+  std::vector<char> fontData(std::istreambuf_iterator<char>(in), {});
+  if (!in.eof() && !in.good()) fontData.clear();
+  if (looksLikeFont(fontData)) {
     for (float size : kBakedSizes) {
       ImFontConfig cfg;
       cfg.FontDataOwnedByAtlas = false;
       cfg.OversampleH = size < 30.0f ? 2 : 1;  // large glyphs need no sub-pixel help
       cfg.OversampleV = 1;
       cfg.PixelSnapH = true;
-      ImFont* f = io.Fonts->AddFontFromMemoryTTF(
-          r->fontData_.data(), static_cast<int>(r->fontData_.size()), size, &cfg, kGlyphRanges);
+      ImFont* f = io.Fonts->AddFontFromMemoryTTF(fontData.data(), static_cast<int>(fontData.size()),
+                                                 size, &cfg, kGlyphRanges);
       if (!f) break;
       r->fonts_.push_back(f);
       r->sizes_.push_back(size);
@@ -206,6 +207,9 @@ std::unique_ptr<HudRenderer> HudRenderer::create(const std::filesystem::path& fo
     r->sizes_ = {13.0f};
     io.Fonts->Build();
   }
+  // Baked: the glyphs and their texture are all the HUD draws with. The file's copies (three
+  // quarters of a megabyte each, one per size) go; nothing rebuilds the atlas.
+  io.Fonts->ClearInputData();
   r->gles_ = ImGuiGles3::create(error);
   ImGui::SetCurrentContext(previous);
   if (!r->gles_) return nullptr;

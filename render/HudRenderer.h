@@ -46,7 +46,6 @@ class HudRenderer {
   ImFont* fontFor(float pixels) const;  // the baked size closest above, else the largest
 
   ImGuiContext* context_ = nullptr;
-  std::vector<char> fontData_;  // kept alive for the atlas
   std::vector<ImFont*> fonts_;  // ascending baked sizes
   std::vector<float> sizes_;
   std::unique_ptr<ImGuiGles3> gles_;

@@ -403,10 +403,20 @@ struct PhysicsWorld::Impl {
   }
   ~Impl() { clearAll(); }
 
+  // Bullet builds its pools of contact manifolds and collision algorithms up front, every element
+  // linked and so resident: 4096 of each by default, 4.5 MB. The game's busiest moment holds under
+  // 200 touching pairs and the burst benchmark about 120; past its pool Bullet takes from the heap.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+  }
+
   Engine& engine;
   Vec3 gravity{0.0f, -9.81f, 0.0f};
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btSphereShape placeholder{
       0.05f};  // the shape of a body without solid colliders (collides with nothing)
   PairFilter filter;
