@@ -85,7 +85,7 @@ void finishPageBench(const std::string& line, const std::string& error) {
 
 void runPageBenchFrames(void*) {
   std::string line, error;
-  if (!gBench->run.run(line, error) && error.empty()) error = "the benchmark failed";
+  gBench->run.run(line, error);  // a failed run says why in `error`
   gBench.reset();
   finishPageBench(line, error);
 }
