@@ -25,7 +25,7 @@ void onGlfwError(int code, const char* text) {
 
 GameWindow* owner(GLFWwindow* w) { return static_cast<GameWindow*>(glfwGetWindowUserPointer(w)); }
 
-GLFWwindow* createWindow(const WindowDef& def, bool eglContext, int samples) {
+GLFWwindow* createWindow(const WindowDef& def, bool eglContext, int samples, bool visible) {
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
   glfwWindowHint(GLFW_CONTEXT_CREATION_API,
@@ -33,7 +33,7 @@ GLFWwindow* createWindow(const WindowDef& def, bool eglContext, int samples) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_VISIBLE, def.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
   glfwWindowHint(GLFW_STENCIL_BITS, 8);  // blob shadows need it
   glfwWindowHint(GLFW_SAMPLES, samples);
@@ -60,11 +60,11 @@ bool softwareRasteriser() {
 
 // EGL first: the renderer links libGLESv2, which EGL contexts serve on every Mesa driver.
 GLFWwindow* createEither(const WindowDef& def, int samples, std::string& eglError) {
-  GLFWwindow* w = createWindow(def, true, samples);
+  GLFWwindow* w = createWindow(def, true, samples, def.visible);
   eglError = gLastGlfwError;
   if (!w) {
     gLastGlfwError.clear();
-    w = createWindow(def, false, samples);
+    w = createWindow(def, false, samples, def.visible);
   }
   return w;
 }
@@ -107,30 +107,46 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
     return nullptr;
   }
   std::string eglError;
-  GLFWwindow* w = createEither(def, def.samples < 0 ? 4 : def.samples, eglError);
   CopySubBuffer copy = nullptr;
   void* glxDisplay = nullptr;
   unsigned long glxDrawable = 0;
-  if (w && def.samples <= 0) {
-    glfwMakeContextCurrent(w);
-    if (softwareRasteriser()) {
-      // Drawing on the CPU: no multisampling, and a GLX context where one can copy only the parts
-      // of a frame that changed to the window (through shared memory where the X server offers
-      // it). EGL's software swap sends the whole frame through the X server's socket every time.
-      // GLFW keeps EGL's display, and with it a second llvmpipe with its own threads and memory,
-      // until it terminates: start it afresh for the GLX window.
-      glfwDestroyWindow(w);
-      glfwTerminate();
-      w = glfwInit() ? createWindow(def, false, 0) : nullptr;
-      if (w) {
-        glfwMakeContextCurrent(w);
-        if (!findCopySubBuffer(copy, glxDisplay, glxDrawable)) {
-          glfwDestroyWindow(w);
-          w = nullptr;
+  // What draws is known only once a context is current. A hidden window with the platform's own
+  // context and no extra samples asks first: drawing on the CPU, where extra samples cost more
+  // than the rest of the frame, it is the window kept when it can copy only the parts of a frame
+  // that changed (GLX_MESA_copy_sub_buffer, through shared memory where the X server offers it;
+  // EGL's software swap sends the whole frame through the X server's socket every time). Asking
+  // through a multisampled EGL window first left 4 MB of the rasteriser's memory behind.
+  bool asked = false, software = false;
+  GLFWwindow* w = nullptr;
+  if (def.samples <= 0) {
+    w = createWindow(def, false, 0, false);
+    if (w) {
+      glfwMakeContextCurrent(w);
+      asked = true;
+      software = softwareRasteriser();
+      if (software && findCopySubBuffer(copy, glxDisplay, glxDrawable)) {
+        if (def.visible) glfwShowWindow(w);
+      } else {
+        // GLFW keeps the probe's display, and with it the driver, until it terminates.
+        glfwDestroyWindow(w);
+        w = nullptr;
+        glfwTerminate();
+        if (!glfwInit()) {
+          error = "cannot open a window: GLFW failed to start again";
+          return nullptr;
         }
       }
-      gLastGlfwError.clear();
-      if (!w) w = createEither(def, 0, eglError);
+    }
+    gLastGlfwError.clear();
+  }
+  if (!w) {
+    w = createEither(def, def.samples >= 0 ? def.samples : software ? 0 : 4, eglError);
+    if (w && def.samples < 0 && !asked) {
+      glfwMakeContextCurrent(w);
+      if (softwareRasteriser()) {
+        glfwDestroyWindow(w);
+        w = createEither(def, 0, eglError);
+      }
     }
   }
   if (!w) {
