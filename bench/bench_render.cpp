@@ -33,6 +33,10 @@
 #include "render/Gl.h"
 #include "support/BenchSupport.h"
 
+#if OTLAK_HAS_X11
+#include <X11/Xlib.h>  // last: its macros (None, Bool, Status) would reach the headers above
+#endif
+
 namespace {
 
 using nlohmann::json;
@@ -227,9 +231,19 @@ void BM_RenderFrame(benchmark::State& state, const std::string& level) {
   report(state, s.renderer->stats());
 }
 
+// An X server whose last client leaves resets itself, and a window opened meanwhile finds its
+// connection reset by the server: Xvfb, between two repetitions that each open a window. One
+// connection held for the whole run keeps the server up.
+void holdDisplay() {
+#if OTLAK_HAS_X11
+  [[maybe_unused]] static Display* const held = XOpenDisplay(nullptr);
+#endif
+}
+
 void BM_WindowFrame(benchmark::State& state, const std::string& level) {
   int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   if (!levelExists(state, level)) return;
+  holdDisplay();
   Setup s;
   if (!prepare(s, level, w, h,
                {.window = true, .overlays = true, .samples = static_cast<int>(state.range(2))})) {
