@@ -127,13 +127,17 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
       if (software && findCopySubBuffer(copy, glxDisplay, glxDrawable)) {
         if (def.visible) glfwShowWindow(w);
       } else {
-        // GLFW keeps the probe's display, and with it the driver, until it terminates.
         glfwDestroyWindow(w);
         w = nullptr;
-        glfwTerminate();
-        if (!glfwInit()) {
-          error = "cannot open a window: GLFW failed to start again";
-          return nullptr;
+        // GLFW keeps the probe's display, and with it a software rasteriser's threads and memory,
+        // until it terminates. Only then: an X server whose last client leaves resets itself, and
+        // the next window's connection could find it resetting.
+        if (software) {
+          glfwTerminate();
+          if (!glfwInit()) {
+            error = "cannot open a window: GLFW failed to start again";
+            return nullptr;
+          }
         }
       }
     }
