@@ -50,3 +50,14 @@ otlak_layer(otlak_platform platform LIBRARY)
 target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})
 target_link_libraries(otlak_platform PUBLIC otlak_engine glfw PkgConfig::OTLAK_EGL PkgConfig::OTLAK_GLES
   PkgConfig::OTLAK_OPENAL)
+
+# Programs that talk to the X server themselves besides the window (a test reading back what the
+# window shows, a benchmark holding the display open): libX11 and OTLAK_HAS_X11 where pkg-config
+# finds it.
+pkg_check_modules(OTLAK_X11 QUIET IMPORTED_TARGET x11)
+function(otlak_link_x11 target)
+  if(OTLAK_X11_FOUND)
+    target_link_libraries(${target} PRIVATE PkgConfig::OTLAK_X11)
+    target_compile_definitions(${target} PRIVATE OTLAK_HAS_X11=1)
+  endif()
+endfunction()
