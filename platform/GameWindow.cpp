@@ -130,8 +130,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
         glfwDestroyWindow(w);
         w = nullptr;
         // GLFW keeps the probe's display, and with it a software rasteriser's threads and memory,
-        // until it terminates. Only then: an X server whose last client leaves resets itself, and
-        // the next window's connection could find it resetting.
+        // until it terminates. Not on a GPU: its display costs little, and closing the only
+        // connection to a bare X server makes the server reset under the next window.
         if (software) {
           glfwTerminate();
           if (!glfwInit()) {
