@@ -5,7 +5,6 @@
 // logged or the dump could not be written, with the reason; 2: bad arguments.
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "app/autoplay/AutoplayRun.h"
 #include "app/autoplay/BotInput.h"
 #include "engine/Engine.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -33,6 +33,9 @@ struct AutoplayOptions {
   double captureEvery = 60.0;  // game seconds between two pictures
 };
 
+constexpr double kFrameSeconds = 1.0 / 60.0;  // the headless frame; --capture-every's least
+constexpr int kMaxCaptures = 1000;            // pictures per run (about 2 MB each at most)
+
 const char* kAutoplayUsage =
     "otlak autoplay [--data-dir DIR] [--seed N] [--until level2|level1-again] [--max-game-minutes "
     "M] "
@@ -46,8 +49,9 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
                             kAutoplayUsage);
   if (!(o.maxGameMinutes > 0.0))
     return app::badArgument("--max-game-minutes: expected a number above 0", kAutoplayUsage);
-  if (!(o.captureEvery > 0.0))
-    return app::badArgument("--capture-every: expected a number of seconds above 0",
+  if (!(o.captureEvery >= kFrameSeconds * 0.999))  // 0.0167 is one frame too
+    return app::badArgument("--capture-every: expected at least one frame (1/60 s), found " +
+                                std::to_string(o.captureEvery),
                             kAutoplayUsage);
   if (!o.captureDir.empty() && !drawing.captureFrame) {
     std::fprintf(stderr, "otlak: --capture-dir: this build has no renderer\n");
@@ -58,11 +62,10 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
       app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kAutoplayUsage, failed);
   if (!engine) return failed;
   engine->setOverlaysShown(o.hints);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-  if (!o.trace.empty()) {
-    trace.reset(std::fopen(o.trace.c_str(), "w"));
-    if (!trace) return app::badArgument("--trace: cannot write " + o.trace, kAutoplayUsage);
-  }
+  CheckedFile trace;
+  std::string traceError;
+  if (!o.trace.empty() && !trace.open(o.trace, traceError))
+    return app::badArgument("--trace: " + traceError, kAutoplayUsage);
 
   autoplay::BotInput finger(Screen{});
   engine->input().setScreen(finger.screen());
@@ -70,6 +73,8 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
   if (!o.captureDir.empty() && drawing.attach) drawing.attach(*engine);
   if (!app::loadFirstLevel(*engine, "boot")) return 1;
 
+  std::string captureFailed;
+  int captured = 0;
   autoplay::RunDef def;
   def.target = o.until == "level2" ? "level2" : "level1";
   def.boundSeconds = o.maxGameMinutes * 60.0;
@@ -78,12 +83,19 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
   def.bot.verbose = o.verbose;
   if (!o.captureDir.empty()) {
     def.afterFrame = [&, next = o.captureEvery](long long frame, double now) mutable {
-      if (now < next) return;
+      if (now < next || !captureFailed.empty() || captured == kMaxCaptures) return;
       next += o.captureEvery;
       std::string why;
       const std::string png = o.captureDir + "/autoplay-" + std::to_string(frame) + ".png";
-      if (!drawing.captureFrame(*engine, png, why))
-        std::fprintf(stderr, "otlak: --capture-dir: %s\n", why.c_str());
+      if (!drawing.captureFrame(*engine, png, why)) {
+        captureFailed = why;  // a full disk fails every later picture too
+        std::fprintf(stderr, "otlak: --capture-dir: %s; no more pictures\n", why.c_str());
+      } else if (++captured == kMaxCaptures) {
+        std::fprintf(stderr,
+                     "otlak: --capture-dir: %d pictures written, the most one run writes; no "
+                     "more pictures (a larger --capture-every spreads them out)\n",
+                     kMaxCaptures);
+      }
     };
   }
   autoplay::AutoplayRun play(*engine, finger, def);
@@ -91,11 +103,11 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
 
   std::string reason = play.stopped();
   auto also = [&reason](const std::string& why) { reason += (reason.empty() ? "" : "; ") + why; };
-  if (!o.dump.empty()) {
-    std::ofstream out(o.dump);
-    out << engine->dump().dump(1) << '\n';
-    if (!out) also("cannot write the dump to " + o.dump);
-  }
+  if (!captureFailed.empty()) also("--capture-dir: " + captureFailed);
+  std::string why;
+  if (!(why = trace.close()).empty()) also("--trace: cannot write " + o.trace + ": " + why);
+  if (!o.dump.empty() && !writeWholeFile(o.dump, engine->dump().dump(1) + "\n", why))
+    also("--dump: " + why);
   play.printSummary();
   const Log& log = engine->log();
   if (log.errorCount() > 0) {

@@ -2,11 +2,11 @@
 // for tests, balancing and replaying bug reports.
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "engine/core/FileWrite.h"
 #include "engine/input/InputTimeline.h"
 #include "engine/level/LevelError.h"
 
@@ -80,13 +80,10 @@ int runHeadless(const RunOptions& o, const otlak::app::RunDrawing& drawing) {
     if (!o.capture.empty() && i + 1 == captureAt && !capture()) return 1;
   }
   const nlohmann::json d = engine->dump();
-  if (!o.dump.empty()) {
-    std::ofstream out(o.dump);
-    out << d.dump(1) << '\n';
-    if (!out) {
-      std::fprintf(stderr, "otlak: cannot write the dump to %s\n", o.dump.c_str());
-      return 1;
-    }
+  std::string why;
+  if (!o.dump.empty() && !writeWholeFile(o.dump, d.dump(1) + "\n", why)) {
+    std::fprintf(stderr, "otlak: --dump: %s\n", why.c_str());
+    return 1;
   }
   std::printf("level=%s frames=%lld time=%.3f errors=%zu state-hash=%s\n",
               engine->currentLevel().c_str(), static_cast<long long>(engine->time().frameCount()),

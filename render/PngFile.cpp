@@ -2,9 +2,9 @@
 
 #include <stb_image_write.h>
 
-#include <cerrno>
-#include <cstring>
 #include <system_error>
+
+#include "engine/core/FileWrite.h"
 
 namespace otlak::render {
 
@@ -20,14 +20,19 @@ bool writePng(const std::filesystem::path& file, const Image& image, std::string
     error = "cannot create the folder " + file.parent_path().string() + ": " + ec.message();
     return false;
   }
-  errno = 0;
-  if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(),
-                      image.width * 4)) {
-    error = "cannot write " + file.string() +
-            (errno ? std::string(": ") + std::strerror(errno) : std::string());
+  // Encoded in memory and written by us: stb's own file writer ignores a failed write or close,
+  // so a full disk gave an empty file reported as saved.
+  std::string bytes;
+  const auto append = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data),
+                                           static_cast<std::size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.rgba.data(),
+                              image.width * 4)) {
+    error = "cannot encode the picture for " + file.string();
     return false;
   }
-  return true;
+  return writeWholeFile(file, bytes, error);
 }
 
 }  // namespace otlak::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
@@ -52,17 +53,32 @@ void AnimationSystem::update(float dt) {
 
 std::shared_ptr<const AnimatorController> AnimationSystem::controller(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
-  if (!Engine::validLevelName(name))
-    throw LevelError(name, "", "a controller name may only hold letters, digits, '_' and '-'");
-  const auto path = engine_->assetsDir() / "animators" / (name + ".json");
-  const nlohmann::json j = readJsonFile(path, "animator controller");
-  auto c = std::make_shared<AnimatorController>(AnimatorController::parse(j, path.string()));
-  c->name = name;
-  cache_[name] = c;
-  return c;
+  if (auto it = failed_.find(name); it != failed_.end()) std::rethrow_exception(it->second.error);
+  try {
+    if (!Engine::validLevelName(name))
+      throw LevelError(name, "", "a controller name may only hold letters, digits, '_' and '-'");
+    const auto path = engine_->assetsDir() / "animators" / (name + ".json");
+    const nlohmann::json j = readJsonFile(path, "animator controller");
+    auto c = std::make_shared<AnimatorController>(AnimatorController::parse(j, path.string()));
+    c->name = name;
+    cache_[name] = c;
+    return c;
+  } catch (...) {
+    failed_[name].error = std::current_exception();
+    throw;
+  }
 }
 
-void AnimationSystem::clearCache() { cache_.clear(); }
+bool AnimationSystem::firstReportOf(const std::string& name) {
+  auto it = failed_.find(name);
+  if (it == failed_.end()) return true;
+  return !std::exchange(it->second.reported, true);
+}
+
+void AnimationSystem::clearCache() {
+  cache_.clear();
+  failed_.clear();
+}
 
 void AnimationSystem::add(Animator& animator) { addSorted(animators_, animator); }
 void AnimationSystem::remove(Animator& animator) {

@@ -54,8 +54,10 @@ void Animator::load() {
   try {
     controller_ = engine().animation().controller(controller);
   } catch (const std::exception& e) {
-    log().error("Animator on " + gameObject().path() + ": controller \"" + controller +
-                "\": " + e.what());
+    // One error per bad file, however many animators name it.
+    if (engine().animation().firstReportOf(controller))
+      log().error("Animator on " + gameObject().path() + ": controller \"" + controller +
+                  "\": " + e.what());
     return;
   }
   bindParts();

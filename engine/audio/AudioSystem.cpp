@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 
 #include "engine/Engine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/graphics/Camera.h"
-#include "engine/level/LevelError.h"
+#include "engine/level/JsonFile.h"
 #include "engine/scene/GameObject.h"
 
 namespace otlak {
@@ -53,12 +52,9 @@ RecordingAudioBackend* AudioSystem::recording() {
 // ---- clips ----
 
 void AudioSystem::loadClips() {
+  // Only the parameters: each clip is synthesised at its first play, so a level load never waits
+  // on sounds it may not play.
   if (!loaded_) readBank();
-  // A device gets the short clips before its first voice, also one opened after the first load;
-  // a loop (a level's ambience, seconds long) is made when a level first plays it.
-  if (backend_->wantsSamples())
-    for (const auto& [name, p] : params_)
-      if (!p.loop) prepared(name);
 }
 
 void AudioSystem::readBank() {
@@ -74,25 +70,10 @@ void AudioSystem::readBank() {
   }
   bankPresent_ = true;
   try {
-    std::ifstream in(path);
-    if (!in) throw LevelError(file, "", "cannot be read");
-    nlohmann::json j;
-    try {
-      j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-      throw LevelError(file, "", std::string("is not valid JSON: ") + e.what());
-    }
-    if (!j.is_object() || !j.contains("clips") || !j.at("clips").is_object())
-      throw LevelError(file, "/clips", "expected an object of clips by name");
-    if (j.contains("sampleRate")) {
-      if (!j.at("sampleRate").is_number_integer())
-        throw LevelError(file, "/sampleRate", "expected an integer");
-      sampleRate_ = std::clamp(j.at("sampleRate").get<int>(), 8000, 48000);
-    }
-    if (j.contains("ui") && j.at("ui").is_object())
-      clickClip_ = j.at("ui").value("click", std::string());
-    for (const auto& [name, cj] : j.at("clips").items())
-      params_[name] = parseClipParams(cj, name, file, "/clips/" + name);
+    ClipBank bank = parseClipBank(readJsonFile(path, "clips"), file);
+    sampleRate_ = bank.sampleRate;
+    clickClip_ = std::move(bank.click);
+    params_ = std::move(bank.clips);
     for (const auto& [name, p] : params_) {
       Clip& c = clips_[name];
       c.name = name;
@@ -100,7 +81,9 @@ void AudioSystem::readBank() {
       c.seconds = p.length;
     }
   } catch (const std::exception& e) {
+    // The bank is refused whole: one error, then silence without an error for every name.
     engine_->log().error(std::string("audio: ") + e.what());
+    bankPresent_ = false;
   }
   clipMs_ +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -199,7 +182,7 @@ void AudioSystem::uiClick() {
 
 // ---- switch and pause ----
 
-bool AudioSystem::soundOn() const { return engine_->settings().getInt(kSoundKey, 1) != 0; }
+bool AudioSystem::soundOn() const { return engine_->settings().getSwitch(kSoundKey, true); }
 
 void AudioSystem::setSoundOn(bool on) {
   engine_->settings().setInt(kSoundKey, on ? 1 : 0);

@@ -8,7 +8,8 @@
 // window and the web page open a device through openDevice(), which falls back to silence with
 // one log line when there is none.
 //
-// Saved: "SoundOn" (int, 1 = on) in the settings store, beside the game's own values.
+// Saved: "SoundOn" (int, 1 = on; a float row reads by its value) in the settings store, beside
+// the game's own values.
 
 #include <cstdint>
 #include <functional>
@@ -58,8 +59,9 @@ class AudioSystem {
   RecordingAudioBackend* recording();  // the backend when it is the recorder, else null
 
   // ---- clips ----
-  // Reads clips.json once and, for a device, synthesises and hands over every short clip not yet
-  // there (loops wait for their first play); errors are logged. Every level load calls it.
+  // Reads clips.json once (its budgets: ClipBudget); a bad file is one logged error and the game
+  // plays silently. A clip is synthesised and handed to a device at its first play. Every level
+  // load calls it.
   void loadClips();
   bool hasClip(std::string_view name);
   const Clip* clip(std::string_view name);  // null (logged once per name) when unknown

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
+#include "engine/level/JsonFile.h"
 #include "engine/level/LevelError.h"
 
 namespace otlak {
@@ -10,7 +13,14 @@ namespace otlak {
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
-constexpr float kMaxLength = 30.0f;  // seconds; a longer clip is a typo, not a sound
+constexpr float kMaxLength = ClipBudget::kMaxSeconds;  // a longer clip is a typo, not a sound
+
+std::string limitText(float lo, float hi) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "expected a number from %g to %g", static_cast<double>(lo),
+                static_cast<double>(hi));
+  return buf;
+}
 
 struct Reader {
   const nlohmann::json& j;
@@ -24,10 +34,9 @@ struct Reader {
     if (!j.contains(key)) return def;
     const auto& v = j.at(key);
     if (!v.is_number()) fail(key, "expected a number");
-    const float f = v.get<float>();
-    if (!(f >= lo && f <= hi))
-      fail(key, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return f;
+    const std::optional<float> f = finiteFloat(v);
+    if (!f || !(*f >= lo && *f <= hi)) fail(key, limitText(lo, hi));
+    return *f;
   }
   // A number, or [from, to].
   void range(const std::string& key, float& from, float& to, float lo, float hi) const {
@@ -35,10 +44,9 @@ struct Reader {
     const auto& v = j.at(key);
     auto check = [&](const nlohmann::json& x, const std::string& at) {
       if (!x.is_number()) fail(at, "expected a number");
-      const float f = x.get<float>();
-      if (!(f >= lo && f <= hi))
-        fail(at, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-      return f;
+      const std::optional<float> f = finiteFloat(x);
+      if (!f || !(*f >= lo && *f <= hi)) fail(at, limitText(lo, hi));
+      return *f;
     };
     if (v.is_array() && v.size() == 2) {
       from = check(v[0], key + "/0");
@@ -56,6 +64,8 @@ SynthLayer parseLayer(const nlohmann::json& j, const std::string& file,
   if (!j.is_object()) throw LevelError(file, pointer, "expected a layer object");
   const Reader r{j, file, pointer};
   SynthLayer l;
+  if (j.contains("wave") && !j.at("wave").is_string())
+    r.fail("wave", "expected sine, triangle, square, saw or noise");
   const std::string wave = j.value("wave", std::string("sine"));
   static const std::pair<const char*, SynthLayer::Wave> kWaves[] = {
       {"sine", SynthLayer::Wave::Sine},
@@ -79,7 +89,8 @@ SynthLayer parseLayer(const nlohmann::json& j, const std::string& file,
   r.range("vibrato", l.vibratoRate, l.vibratoDepth, 0.0f, 100.0f);
   r.range("tremolo", l.tremoloRate, l.tremoloDepth, 0.0f, 100.0f);
   l.tremoloDepth = std::min(l.tremoloDepth, 1.0f);
-  l.repeat = static_cast<int>(r.number("repeat", 1.0f, 1.0f, 64.0f));
+  l.repeat =
+      static_cast<int>(r.number("repeat", 1.0f, 1.0f, static_cast<float>(ClipBudget::kMaxRepeat)));
   l.every = r.number("every", 0.0f, 0.0f, kMaxLength);
   l.jitter = r.number("jitter", 0.0f, 0.0f, kMaxLength);
   return l;
@@ -199,17 +210,89 @@ ClipParams parseClipParams(const nlohmann::json& j, const std::string& name,
   if (!j.contains("layers") || !j.at("layers").is_array() || j.at("layers").empty())
     r.fail("layers", "expected a non-empty array of layers");
   const auto& layers = j.at("layers");
+  if (layers.size() > static_cast<std::size_t>(ClipBudget::kMaxLayers))
+    r.fail("layers", std::to_string(layers.size()) + " layers, more than the " +
+                         std::to_string(ClipBudget::kMaxLayers) + " a clip may have");
   for (std::size_t i = 0; i < layers.size(); ++i)
     c.layers.push_back(parseLayer(layers[i], file, pointer + "/layers/" + std::to_string(i)));
   return c;
 }
 
+ClipBank parseClipBank(const nlohmann::json& j, const std::string& file) {
+  if (!j.is_object() || !j.contains("clips") || !j.at("clips").is_object())
+    throw LevelError(file, "/clips", "expected an object of clips by name");
+  ClipBank bank;
+  if (j.contains("sampleRate")) {
+    if (!j.at("sampleRate").is_number_integer())
+      throw LevelError(file, "/sampleRate", "expected an integer");
+    const auto rate = j.at("sampleRate").get<std::int64_t>();
+    bank.sampleRate = static_cast<int>(std::clamp<std::int64_t>(rate, 8000, 48000));
+  }
+  if (j.contains("ui")) {
+    const auto& ui = j.at("ui");
+    if (!ui.is_object()) throw LevelError(file, "/ui", "expected an object");
+    if (ui.contains("click")) {
+      if (!ui.at("click").is_string())
+        throw LevelError(file, "/ui/click", "expected the name of a clip");
+      bank.click = ui.at("click").get<std::string>();
+    }
+  }
+  std::size_t work = 0;
+  for (const auto& [name, cj] : j.at("clips").items()) {
+    const std::string pointer = "/clips/" + escapePointerToken(name);
+    ClipParams c = parseClipParams(cj, name, file, pointer);
+    const std::size_t samples = clipSamples(c, bank.sampleRate);
+    const std::size_t clipWork = mixWork(c, bank.sampleRate);
+    if (clipWork > ClipBudget::kMaxClipWork)
+      throw LevelError(file, pointer + "/layers",
+                       "mixing this clip takes " + std::to_string(clipWork) +
+                           " layer samples (plays of each layer times their samples), more "
+                           "than the " +
+                           std::to_string(ClipBudget::kMaxClipWork) + " one clip may take");
+    bank.samples += samples;
+    work += clipWork;
+    if (bank.samples > ClipBudget::kMaxBankSamples)
+      throw LevelError(file, pointer,
+                       "the clips up to this one hold " + std::to_string(bank.samples) +
+                           " samples, more than the " +
+                           std::to_string(ClipBudget::kMaxBankSamples) +
+                           " (16 MB of 16-bit sound) a bank may hold");
+    if (work > ClipBudget::kMaxBankWork)
+      throw LevelError(file, pointer,
+                       "mixing the clips up to this one takes " + std::to_string(work) +
+                           " layer samples, more than the " +
+                           std::to_string(ClipBudget::kMaxBankWork) + " a bank may take");
+    bank.clips.emplace(name, std::move(c));
+  }
+  return bank;
+}
+
+namespace {
+// The loop's tail, mixed past the end and folded into its head.
+std::size_t fadeSamples(const ClipParams& clip, float sr) {
+  return clip.loop ? static_cast<std::size_t>(std::min(0.5f, clip.length / 4.0f) * sr) : 0;
+}
+}  // namespace
+
+std::size_t clipSamples(const ClipParams& clip, int sampleRate) {
+  return static_cast<std::size_t>(clip.length * static_cast<float>(sampleRate));
+}
+
+std::size_t mixWork(const ClipParams& clip, int sampleRate) {
+  const float sr = static_cast<float>(sampleRate);
+  const std::size_t span = clipSamples(clip, sampleRate) + fadeSamples(clip, sr);
+  std::size_t work = 0;
+  for (const SynthLayer& l : clip.layers) {
+    const auto sounding = static_cast<std::size_t>((l.attack + l.hold + l.decay) * sr);
+    work += static_cast<std::size_t>(l.repeat) * std::min(sounding, span);
+  }
+  return work;
+}
+
 std::vector<std::int16_t> synthesise(const ClipParams& clip, int sampleRate) {
   const float sr = static_cast<float>(sampleRate);
-  const auto length = static_cast<std::size_t>(clip.length * sr);
-  // A loop is mixed with a tail that is then folded into its head.
-  const std::size_t fade =
-      clip.loop ? static_cast<std::size_t>(std::min(0.5f, clip.length / 4.0f) * sr) : 0;
+  const std::size_t length = clipSamples(clip, sampleRate);
+  const std::size_t fade = fadeSamples(clip, sr);
   std::vector<float> mix(length + fade, 0.0f);
   for (std::size_t li = 0; li < clip.layers.size(); ++li) {
     const SynthLayer& l = clip.layers[li];

@@ -12,7 +12,9 @@
 // normalising, 0..1), "loop" (the tail is crossfaded into the head so the loop has no click),
 // "pitchSpread" (+- fraction on every play, so repeated hits do not sound machine-made), "layers".
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,37 @@ struct ClipParams {
   std::vector<SynthLayer> layers;
 };
 
+// What a clips file may ask for, so that a bank fits a phone and no clip stalls the game: each is
+// checked when the file is read, and a file over one is refused naming the pointer and the limit.
+struct ClipBudget {
+  static constexpr float kMaxSeconds = 30.0f;  // a clip's length and every time in a layer
+  static constexpr int kMaxLayers = 16;        // layers in one clip
+  static constexpr int kMaxRepeat = 64;        // plays of one layer
+  // 16-bit samples of every clip together: 16 MiB, about 6 minutes at 22050 Hz.
+  static constexpr std::size_t kMaxBankSamples = std::size_t{8} << 20;
+  // Layer samples mixed for one clip (each play of each layer, as long as it sounds within the
+  // clip): at about 10 ns each, a clip is made in under 50 ms, the whole bank in under 200 ms.
+  static constexpr std::size_t kMaxClipWork = std::size_t{4} << 20;
+  static constexpr std::size_t kMaxBankWork = std::size_t{16} << 20;
+};
+
+// The bank of assets/audio/clips.json: {"sampleRate": Hz, "ui": {"click": clip}, "clips": {...}}.
+struct ClipBank {
+  int sampleRate = 22050;  // 8000..48000 (clamped)
+  std::string click;       // the clip a button click plays; "" for none
+  std::map<std::string, ClipParams, std::less<>> clips;
+  std::size_t samples = 0;  // of every clip together, at sampleRate
+};
+
 // Reads one clip; throws LevelError naming file, pointer and what was wrong.
 ClipParams parseClipParams(const nlohmann::json& j, const std::string& name,
                            const std::string& file, const std::string& pointer);
+// Reads a whole bank and checks it against ClipBudget; throws LevelError as above.
+ClipBank parseClipBank(const nlohmann::json& j, const std::string& file);
+
+// Samples synthesise() returns for the clip, and the layer samples it mixes to make them.
+std::size_t clipSamples(const ClipParams& clip, int sampleRate);
+std::size_t mixWork(const ClipParams& clip, int sampleRate);
 
 // Mixes the clip at sampleRate; the same params give the same samples on every machine.
 std::vector<std::int16_t> synthesise(const ClipParams& clip, int sampleRate);

@@ -6,7 +6,7 @@
 
 namespace otlak {
 
-bool Haptics::enabled() const { return settings_().getInt(kVibrationKey, 1) != 0; }
+bool Haptics::enabled() const { return settings_().getSwitch(kVibrationKey, true); }
 
 void Haptics::setEnabled(bool on) {
   settings_().setInt(kVibrationKey, on ? 1 : 0);

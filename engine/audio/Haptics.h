@@ -3,7 +3,8 @@
 // sale, an upgrade). The app plugs in the device (the browser's Vibration API); without one a
 // pulse is only counted, which is what headless runs and tests read.
 //
-// Saved: "VibrationOn" (int, 1 = on) in the settings store, beside the game's own values.
+// Saved: "VibrationOn" (int, 1 = on; a float row reads by its value) in the settings store,
+// beside the game's own values.
 
 #include <functional>
 

@@ -1,5 +1,8 @@
 #include "engine/settings/SettingsStore.h"
 
+#include <cmath>
+#include <limits>
+
 namespace otlak {
 
 std::int32_t MemorySettingsStore::getInt(std::string_view key, std::int32_t def) const {
@@ -37,5 +40,19 @@ bool MemorySettingsStore::hasKey(std::string_view key) const {
 }
 
 void MemorySettingsStore::deleteAll() { values_.clear(); }
+
+}  // namespace otlak
+
+namespace otlak {
+
+bool SettingsStore::getSwitch(std::string_view key, bool def) {
+  if (unreadable(key)) {
+    setInt(key, def ? 1 : 0);
+    return def;
+  }
+  const float asFloat = getFloat(key, std::numeric_limits<float>::quiet_NaN());
+  if (!std::isnan(asFloat)) return asFloat != 0.0f;
+  return getInt(key, def ? 1 : 0) != 0;
+}
 
 }  // namespace otlak

@@ -23,8 +23,16 @@ class SettingsStore {
   virtual void setInt(std::string_view key, std::int32_t value) = 0;
   virtual void setFloat(std::string_view key, float value) = 0;
   virtual bool hasKey(std::string_view key) const = 0;
+  // The stored row of `key` could not be read (skipped, with an error, when the store opened) and
+  // the key has not been set since.
+  virtual bool unreadable(std::string_view /*key*/) const { return false; }
   virtual void deleteAll() = 0;  // wipes every entry (persisted at the next commit)
   virtual std::map<std::string, Value, std::less<>> snapshot() const = 0;  // every entry, by key
+
+  // An on/off switch of our own (sound, vibration, a hint shown): an int or a float row reads by
+  // its value, 0 = off; a missing key gives `def`. A row that could not be read is written back
+  // as `def`, the value in use, so its error is logged at one start only.
+  bool getSwitch(std::string_view key, bool def);
 
   // Persistence schedule. `now` is the engine's unscaled clock in seconds.
   virtual void commitIfDue(double /*now*/) {}  // end of every frame

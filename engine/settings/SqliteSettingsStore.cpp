@@ -248,6 +248,7 @@ bool SqliteSettingsStore::loadRows(std::string& why, int& code) {
   }
   int skipped = 0;
   auto skip = [&](const std::string& key, const std::string& reason) {
+    unreadable_.insert(key);
     if (++skipped <= kMaxRowLogLines)
       log_->error("settings: skipped entry '" + key + "' in " + quoted(file_) + ": " + reason);
   };
@@ -327,6 +328,7 @@ void SqliteSettingsStore::setFloat(std::string_view key, float value) {
 }
 
 void SqliteSettingsStore::set(std::string_view key, Value value) {
+  if (auto bad = unreadable_.find(key); bad != unreadable_.end()) unreadable_.erase(bad);
   auto it = values_.find(key);
   if (it == values_.end()) it = values_.emplace(std::string(key), Entry{}).first;
   it->second.value = value;
@@ -338,6 +340,10 @@ void SqliteSettingsStore::set(std::string_view key, Value value) {
 
 bool SqliteSettingsStore::hasKey(std::string_view key) const {
   return values_.find(key) != values_.end();
+}
+
+bool SqliteSettingsStore::unreadable(std::string_view key) const {
+  return unreadable_.find(key) != unreadable_.end();
 }
 
 void SqliteSettingsStore::deleteAll() {
@@ -355,11 +361,36 @@ std::map<std::string, SettingsStore::Value, std::less<>> SqliteSettingsStore::sn
 void SqliteSettingsStore::commitIfDue(double now) {
   lastNow_ = now;
   if (!lastCommit_ || now < *lastCommit_) lastCommit_ = now;  // first check, or the clock restarted
-  if (!dirty() || now - *lastCommit_ < def_.commitInterval) return;
-  commit();
+  if (!lastCheckpoint_ || now < *lastCheckpoint_) lastCheckpoint_ = now;
+  if (dirty() && now - *lastCommit_ >= def_.commitInterval) commitDirty();
+  if (walPending_ && now - *lastCheckpoint_ >= def_.checkpointInterval) checkpoint();
 }
 
 void SqliteSettingsStore::commit() {
+  commitDirty();
+  if (walPending_) checkpoint();
+}
+
+void SqliteSettingsStore::checkpoint() {
+  lastCheckpoint_ = lastNow_;
+  if (!db_) return;
+  int walFrames = 0, copied = 0;
+  // Passive: never waits for another connection; what it cannot copy now waits for the next one.
+  const int rc =
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
+  if ((rc & 0xff) == SQLITE_BUSY) return;  // another connection holds it: the next try copies
+  if (rc != SQLITE_OK) {
+    if (!checkpointFailing_)
+      log_->error("settings: checkpoint of " + quoted(file_) + " failed (" + describe(db_, rc) +
+                  "); the main file lags behind its -wal file until one succeeds");
+    checkpointFailing_ = true;
+    return;
+  }
+  checkpointFailing_ = false;
+  if (copied >= walFrames) walPending_ = false;
+}
+
+void SqliteSettingsStore::commitDirty() {
   if (!db_ || !dirty()) return;
   lastCommit_ = lastNow_;
   std::string why;
@@ -371,6 +402,7 @@ void SqliteSettingsStore::commit() {
   }
   if (failing_) log_->info("settings: commit to " + quoted(file_) + " succeeded again");
   failing_ = false;
+  walPending_ = true;
   for (auto it : dirty_) it->second.dirty = false;
   dirty_.clear();
   wipePending_ = false;

@@ -11,11 +11,18 @@
 // one transaction from commitIfDue() (end of frame, bounded by commitInterval), commit() (level
 // change, pause, exit) and the destructor.
 //
+// Commits land in settings.db-wal; a passive checkpoint copies them into settings.db itself at
+// every commit() and, during play, from commitIfDue() at least every checkpointInterval. So the
+// main file alone (a lost or damaged -wal, a backup that copies only settings.db) is never more
+// than that interval behind. SQLite's own auto-checkpoint (1000 pages) took a quarter of an hour
+// of play at a page a second.
+//
 // Failures never stop play and never destroy a save:
 //   - unreadable or corrupt file (not a database, corrupt pages, a settings table that cannot be
 //     used): it is closed and moved aside with its -wal/-shm files to settings.db.corrupt-<N>
 //     (kept, never deleted), an error names both paths, and the store starts empty on a new file;
-//   - a row with a bad type or value: skipped with a log line, the rest loads;
+//   - a row with a bad type or value: skipped with a log line, the rest loads; unreadable() names
+//     it until the key is set again, so the owner of the key can write the value in use back;
 //   - a database held by another process (busy/locked), a read-only file, a folder that cannot be
 //     created or written, any other open failure: an error is logged and open() still returns a
 //     store, which keeps values in memory only for this run (persistent() is false) and leaves the
@@ -30,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +53,8 @@ namespace otlak {
 struct SqliteSettingsDef {
   double commitInterval =
       0.25;  // seconds; commitIfDue commits dirty keys at most this often (< 0 reads as 0)
+  double checkpointInterval =
+      30.0;  // seconds; commitIfDue copies the WAL into the main file at least this often
 };
 
 class SqliteSettingsStore : public SettingsStore {
@@ -67,13 +77,15 @@ class SqliteSettingsStore : public SettingsStore {
   void setFloat(std::string_view key,
                 float value) override;  // NaN cannot be stored: refused with an error
   bool hasKey(std::string_view key) const override;
+  bool unreadable(std::string_view key) const override;
   void deleteAll() override;  // clears memory; the rows go at the next commit, later sets are kept
   std::map<std::string, Value, std::less<>> snapshot() const override;
 
   // ---- persistence ----
   void commitIfDue(
       double now) override;  // commits when dirty and now - last commit >= commitInterval
-  void commit() override;    // commits now if anything is dirty
+  void commit() override;    // commits now if anything is dirty, then checkpoints
+  void checkpoint();         // passive: copies committed pages into the main file; logs failures
   bool persistent() const override { return db_ != nullptr; }  // false: memory only for this run
   std::string notice() const override;
 
@@ -102,6 +114,7 @@ class SqliteSettingsStore : public SettingsStore {
   bool loadRows(std::string& why, int& code);
   void set(std::string_view key, Value value);
   bool writeDirty(std::string& why);
+  void commitDirty();
 
   std::filesystem::path file_;
   Log* log_;
@@ -112,6 +125,10 @@ class SqliteSettingsStore : public SettingsStore {
   std::optional<double> lastCommit_;      // clock of the last commit (or of the first due check)
   std::optional<double> lastNow_;         // the latest clock seen by commitIfDue
   bool failing_ = false;                  // the last commit failed (log once per run of failures)
+  std::optional<double> lastCheckpoint_;  // clock of the last checkpoint (or of the first check)
+  bool walPending_ = false;               // commits since the last full checkpoint
+  bool checkpointFailing_ = false;        // the last checkpoint failed (logged once)
+  std::set<std::string, std::less<>> unreadable_;  // keys of rows skipped at open, not set since
   bool rowsLoaded_ = false;  // every row of the file was read (kept if it cannot be written)
 
   sqlite3* db_ = nullptr;

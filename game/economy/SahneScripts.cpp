@@ -1,6 +1,5 @@
 #include "game/economy/SahneScripts.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +18,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/economy/NumberText.h"
 #include "game/state/Buzz.h"
 #include "game/state/GameData.h"
 #include "game/state/Saturating.h"
 
 using otlak::GameObject;
+using otlak::numberText;
 using otlak::ObjectRef;
 using otlak::Vec4;
 
@@ -51,28 +52,6 @@ GameObject& childOf(GameObject& obj, int index, int needed, const char* field) {
                              std::to_string(obj.transform().childCount()) + " children; it needs " +
                              std::to_string(needed));
   return t->gameObject();
-}
-
-// The shortest text that reads back as the same float: 3 for 3.0, 2.5 for 2.5.
-std::string floatText(float v) {
-#if defined(__EMSCRIPTEN__)
-  // The web toolchain's libc++ has no floating-point to_chars: the shortest fixed or scientific
-  // text that reads back as v, fixed on a tie, which is what to_chars gives.
-  char fixed[64] = "", sci[64] = "";
-  for (int d = 0; d <= 50; ++d) {
-    std::snprintf(fixed, sizeof fixed, "%.*f", d, static_cast<double>(v));
-    if (std::strtof(fixed, nullptr) == v) break;
-  }
-  for (int p = 0; p <= 9; ++p) {
-    std::snprintf(sci, sizeof sci, "%.*e", p, static_cast<double>(v));
-    if (std::strtof(sci, nullptr) == v) break;
-  }
-  return std::strlen(sci) < std::strlen(fixed) ? sci : fixed;
-#else
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-#endif
 }
 
 // Truncation toward zero without the undefined cast of NaN or of values beyond int's range.
@@ -161,8 +140,8 @@ void SahneScripts::update() {
 // tasks, sold milk
 void SahneScripts::showTaskAndSaleCounters() {
   required(*this, mecvutTaskSayisiText, "mecvutTaskSayisiText").text =
-      std::to_string(GameData::Mevcuttasksayisi);
-  required(*this, sellText, "sellText").text = std::to_string(GameData::Satilansut) + "/100";
+      numberText(GameData::Mevcuttasksayisi);
+  required(*this, sellText, "sellText").text = numberText(GameData::Satilansut) + "/100";
   required(*this, slider, "slider").value = static_cast<float>(GameData::Satilansut);
 }
 
@@ -206,7 +185,7 @@ void SahneScripts::clampFullBag() {
 
 // milk carried
 void SahneScripts::showMilkCarried() {
-  required(*this, sutText, "sutText").text = floatText(GameData::Sutsayisi);
+  required(*this, sutText, "sutText").text = numberText(GameData::Sutsayisi.value());
 }
 
 // feed progress
@@ -236,12 +215,12 @@ void SahneScripts::showDonePens() {
 
 // prices and levels
 void SahneScripts::showPricesAndLevels() {
-  required(*this, cantaFiyatText, "cantaFiyatText").text = std::to_string(GameData::Cantafiyat);
-  required(*this, tirpanFiyatText, "tirpanFiyatText").text = std::to_string(GameData::Tirpanfiyat);
+  required(*this, cantaFiyatText, "cantaFiyatText").text = numberText(GameData::Cantafiyat);
+  required(*this, tirpanFiyatText, "tirpanFiyatText").text = numberText(GameData::Tirpanfiyat);
   required(*this, cantaLimitText, "cantaLimitText").text =
-      "Capacity " + std::to_string(GameData::Cantalimit);
+      "Capacity " + numberText(GameData::Cantalimit);
   required(*this, tirpanPowerText, "tirpanPowerText").text =
-      "Power " + std::to_string(GameData::Tirpanpower);
+      "Power " + numberText(GameData::Tirpanpower);
 }
 
 // done colour
@@ -264,8 +243,8 @@ void SahneScripts::handleResetKey() {
 // bag and money texts
 void SahneScripts::showBagAndMoney() {
   required(*this, kupText, "kupText").text =
-      std::to_string(truncated(GameData::Otsayisi)) + " / " + std::to_string(GameData::Cantalimit);
-  required(*this, moneyText, "moneyText").text = std::to_string(GameData::Money);
+      numberText(truncated(GameData::Otsayisi)) + " / " + numberText(GameData::Cantalimit);
+  required(*this, moneyText, "moneyText").text = numberText(GameData::Money);
 }
 
 // the bag's shape shows last frame's fill

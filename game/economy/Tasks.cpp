@@ -10,12 +10,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/economy/NumberText.h"
 #include "game/economy/SahneScripts.h"
 #include "game/player/PlayerController.h"
 #include "game/state/GameData.h"
 #include "game/state/Saturating.h"
 
 using otlak::GameObject;
+using otlak::numberText;
 using otlak::ObjectRef;
 
 namespace {
@@ -143,7 +145,7 @@ void Tasks::update() {
                                   : static_cast<std::int32_t>(GameData::Levelotsayisi.value());
   }
 
-  required(*this, RewardText, "RewardText").text = std::to_string(toplamRewardMiktari);
+  required(*this, RewardText, "RewardText").text = numberText(toplamRewardMiktari);
 
   for (int n = 1; n <= 3; ++n) {
     Task t = task(n);
@@ -151,7 +153,7 @@ void Tasks::update() {
     const std::int32_t goal = t.gereken;
     otlak::Text& label = required(*this, t.progressLabel, t.progressName);
     const std::int32_t shown = progress <= goal ? progress : goal;
-    label.text = std::to_string(shown) + "/" + std::to_string(goal);
+    label.text = numberText(shown) + "/" + numberText(goal);
     if (progress >= goal) {
       t.bitti = true;
       label.color = kGreen;

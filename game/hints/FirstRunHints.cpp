@@ -108,7 +108,7 @@ void FirstRunHints::start() {
   for (const auto& r : {hand, edge, arrow, marker}) show(r, false);
   if (!engine().overlaysShown()) return;
   for (int s = 0; s < kSteps; ++s)
-    retired_[s] = engine().settings().getInt(keyOf(static_cast<Step>(s)), 0) != 0;
+    retired_[s] = engine().settings().getSwitch(keyOf(static_cast<Step>(s)), false);
 }
 
 void FirstRunHints::retire(Step s) {

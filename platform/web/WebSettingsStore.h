@@ -34,6 +34,7 @@ class WebSettingsStore : public SettingsStore {
   void setInt(std::string_view key, std::int32_t value) override { inner_->setInt(key, value); }
   void setFloat(std::string_view key, float value) override { inner_->setFloat(key, value); }
   bool hasKey(std::string_view key) const override { return inner_->hasKey(key); }
+  bool unreadable(std::string_view key) const override { return inner_->unreadable(key); }
   void deleteAll() override { inner_->deleteAll(); }
   std::map<std::string, Value, std::less<>> snapshot() const override { return inner_->snapshot(); }
 

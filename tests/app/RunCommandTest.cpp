@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -69,6 +72,79 @@ TEST_F(RunCommandTest, ExitCodesAndMessages) {
     const Result r = runOtlak(c.args, env);
     EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.args << "\n" << r.output;
+  }
+}
+
+// Files the disk refuses to take: an error naming the path and the cause, exit 1.
+TEST_F(RunCommandTest, AWriteTheDiskRefusesIsAnErrorWithThePathAndTheCause) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string full = "cannot write /dev/full: No space left on device";
+  const Result dump = runOtlak("run --level tiny --frames 2 --dump /dev/full", env);
+  EXPECT_EQ(dump.code, 1) << dump.output;
+  EXPECT_NE(dump.output.find("--dump: " + full), std::string::npos) << dump.output;
+  // The farm's own assets: the bot plays a few seconds, then stops at the bound.
+  const std::string data = "OTLAK_DATA_DIR=" + (dir / "bot").string();
+  for (const char* option : {"--trace", "--dump"}) {
+    const Result r = runOtlak(
+        std::string("autoplay --quiet --max-game-minutes 0.05 ") + option + " /dev/full", data);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(std::string(option) + ": " + full), std::string::npos) << r.output;
+  }
+  const Result tooOften = runOtlak("autoplay --capture-every 1e-300", data);
+  EXPECT_EQ(tooOften.code, 2) << tooOften.output;
+  EXPECT_NE(tooOften.output.find("--capture-every: expected at least one frame"), std::string::npos)
+      << tooOften.output;
+}
+
+// Clips files that asked for more than a phone has, or said it wrongly: each is refused whole with
+// the file, the pointer and the limit, and the run goes on silently with that one error.
+TEST_F(RunCommandTest, HostileClipFilesAreRefusedWithFileAndPointer) {
+  const auto clips = [](int count, const std::string& clip) {
+    std::string out = R"({"sampleRate": 48000, "clips": {)";
+    for (int i = 0; i < count; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "c%03d", i);
+      out += std::string(i ? ", " : "") + "\"" + name + "\": " + clip;
+    }
+    return out + "}}";
+  };
+  const auto layers = [](int count, const std::string& layer) {
+    std::string out = R"({"length": 30, "layers": [)";
+    for (int i = 0; i < count; ++i) out += (i ? ", " : "") + layer;
+    return out + "]}";
+  };
+  struct Case {
+    std::string name, json, fragment;
+  };
+  const std::vector<Case> cases = {
+      {"300 clips of 30 s",
+       clips(300, R"({"length": 30, "layers": [{"wave": "noise", "decay": 30}]})"),
+       "clips.json: /clips/c005: the clips up to this one hold 8640000 samples, more than the "
+       "8388608 (16 MB of 16-bit sound) a bank may hold"},
+      {"100 layers", clips(1, layers(100, R"({"repeat": 64, "decay": 30})")),
+       "clips.json: /clips/c000/layers: 100 layers, more than the 16 a clip may have"},
+      {"16 layers repeated 64 times", clips(1, layers(16, R"({"repeat": 64, "decay": 30})")),
+       "clips.json: /clips/c000/layers: mixing this clip takes 1474560000 layer samples"},
+      {"busy clips adding up",
+       clips(
+           5,
+           R"({"length": 1.4, "layers": [{"repeat": 60, "decay": 1.4}, {"repeat": 2, "decay": 1.4}]})"),
+       "clips.json: /clips/c004: mixing the clips up to this one takes"},
+      {"wave a number", clips(1, R"({"layers": [{"wave": 5}]})"),
+       "clips.json: /clips/c000/layers/0/wave: expected sine, triangle, square, saw or noise"},
+      {"click a number", R"({"ui": {"click": 5}, "clips": {}})",
+       "clips.json: /ui/click: expected the name of a clip"},
+      {"length past a double", clips(1, R"({"length": 1e999, "layers": [{}]})"),
+       "clips.json: /clips/c000/length: number out of range"},
+      {"length past a float", clips(1, R"({"length": 1e300, "layers": [{}]})"),
+       "clips.json: /clips/c000/length: expected a number from 0.01 to 30"},
+  };
+  for (const Case& c : cases) {
+    otlak::test::writeFile(dir / "assets/audio/clips.json", c.json);
+    const Result r = runOtlak("run --level tiny --frames 2", env);
+    EXPECT_EQ(r.code, 0) << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find("errors=1 "), std::string::npos) << c.name << "\n" << r.output;
   }
 }
 

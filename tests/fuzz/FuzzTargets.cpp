@@ -12,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/ClipSynth.h"
 #include "engine/input/InputTimeline.h"
 #include "engine/level/JsonFile.h"
 #include "engine/level/LevelError.h"
@@ -147,6 +148,22 @@ void timeline(const std::uint8_t* data, std::size_t size) {
   parseJson(data, size, "fuzz-timeline.json", InputTimeline::parse);
 }
 
+void clips(const std::uint8_t* data, std::size_t size) {
+  parseJson(data, size, "fuzz-clips.json", [](const nlohmann::json& j, const std::string& file) {
+    // Every clip a bank within its budgets holds can be made: no crash, no hang, and the samples
+    // come out as long as the bank said.
+    const ClipBank bank = parseClipBank(j, file);
+    std::size_t samples = 0;
+    for (const auto& [name, clip] : bank.clips) {
+      const auto made = synthesise(clip, bank.sampleRate);
+      if (made.size() != clipSamples(clip, bank.sampleRate))
+        finding("clip " + name + " came out " + std::to_string(made.size()) + " samples long");
+      samples += made.size();
+    }
+    if (samples > ClipBudget::kMaxBankSamples) finding("a bank over its sample budget loaded");
+  });
+}
+
 void settings(const std::uint8_t* data, std::size_t size) {
   const fs::path dir = workDir() / "settings";
   std::error_code ec;
@@ -176,6 +193,7 @@ Target byName(const std::string& name) {
   if (name == "animator") return &animator;
   if (name == "timeline") return &timeline;
   if (name == "settings") return &settings;
+  if (name == "clips") return &clips;
   return nullptr;
 }
 

@@ -20,8 +20,9 @@ void level(const std::uint8_t* data, std::size_t size);
 void animator(const std::uint8_t* data, std::size_t size);
 void timeline(const std::uint8_t* data, std::size_t size);
 void settings(const std::uint8_t* data, std::size_t size);
+void clips(const std::uint8_t* data, std::size_t size);  // a clips file, every clip synthesised
 
-// The target by name ("level", "animator", "timeline", "settings"); null when unknown.
+// The target by name ("level", "animator", "timeline", "settings", "clips"); null when unknown.
 using Target = void (*)(const std::uint8_t*, std::size_t);
 Target byName(const std::string& name);
 

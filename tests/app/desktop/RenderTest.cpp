@@ -320,6 +320,8 @@ TEST_F(RenderTest, CaptureMistakesAndAMissingGlAreReportedPlainly) {
       {"run --level farm --frames 3 --capture-frame 1", "", 2, "--capture-frame needs --capture"},
       {"run --level farm --frames 3 --capture " + (dir / "plainfile" / "x.png").string(), "", 1,
        "--capture"},
+      {"run --level farm --frames 3 --capture /dev/full", "", 1,
+       "--capture: cannot write /dev/full: No space left on device"},
       {"run --level farm --frames 3 --capture " + (dir / "x.png").string(), noGl, 1,
        "no offscreen OpenGL ES 3.0 context"},
       {"run --level farm --frames 3", noGl, 0,
@@ -347,6 +349,18 @@ TEST_F(RenderTest, CaptureMistakesAndAMissingGlAreReportedPlainly) {
   EXPECT_NE(r.output.find("not saved: no offscreen OpenGL ES 3.0 context"), std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("errors=1"), std::string::npos) << r.output;
+  // The A key on a full disk: the error names the file and the cause, and the game goes on to
+  // take the next picture.
+  fs::create_directories(dir / "data" / "screenshots");
+  fs::remove(dir / "data" / "screenshots" / "screenshot0.png");
+  fs::remove(dir / "data" / "screenshots" / "screenshot1.png");
+  fs::create_symlink("/dev/full", dir / "data" / "screenshots" / "screenshot0.png");
+  const Result full = otlak("run --level farm --frames 6 --input " + timeline(540, 960, {1, 3}));
+  EXPECT_EQ(full.code, 0) << full.output;
+  EXPECT_NE(full.output.find("screenshot0.png: No space left on device"), std::string::npos)
+      << full.output;
+  EXPECT_NE(full.output.find("errors=1"), std::string::npos) << full.output;
+  EXPECT_TRUE(readPng((dir / "data" / "screenshots" / "screenshot1.png").string()).ok());
 }
 
 TEST_F(RenderTest, WindowPlaysUnderAVirtualDisplayAndClosesCleanly) {

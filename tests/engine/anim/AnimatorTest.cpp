@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/Transform.h"
 #include "tests/engine/anim/AnimTestSupport.h"
@@ -290,6 +291,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadAsset{"number parameter", R"({"parameters": {"b": 1}, "states": [{"name": "A"}]})",
                  "/parameters/b: expected a boolean"}),
     otlak::test::ByName());
+
+// A bad file is read once: the animators after the first that name it get the cached failure,
+// even once the file is fixed on disk, and only the first reports it.
+TEST(AnimatorAssets, AFailedLoadIsCachedWithOneErrorForAllItsAnimators) {
+  otlak::test::AnimFixture af;
+  af.controller("test_bad", "{");
+  af.fx->load(R"({"objects": [
+    {"name": "a", "components": [{"type": "Animator", "controller": "test_bad"}]},
+    {"name": "b", "components": [{"type": "Animator", "controller": "test_bad"}]},
+    {"name": "c", "components": [{"type": "Animator", "controller": "test_bad"}]}]})");
+  EXPECT_EQ(af.engine().log().errorCount(), 1u);
+  af.controller("test_bad", kFarmer);
+  af.fx->component<Animator>("/c").setController("test_bad");
+  EXPECT_FALSE(af.fx->component<Animator>("/c").hasController());
+  EXPECT_EQ(af.engine().log().errorCount(), 1u);
+  af.engine().animation().clearCache();  // a tool asking for fresh assets reads the fixed file
+  af.fx->component<Animator>("/c").setController("test_bad");
+  EXPECT_TRUE(af.fx->component<Animator>("/c").hasController());
+}
 
 TEST(AnimatorAssets, MissingFileAndUnsafeNamesAreRefused) {
   otlak::test::AnimFixture af;

@@ -133,7 +133,7 @@ TEST_F(AudioTest, NoDeviceIsSilentAfterOneLogLine) {
   EXPECT_TRUE(fx->engine().log().errors().empty());
 }
 
-TEST_F(AudioTest, ADeviceGetsEveryClipAsSamplesBeforeItsFirstVoice) {
+TEST_F(AudioTest, ADeviceGetsEachClipAsSamplesAtItsFirstPlay) {
   struct Device : RecordingAudioBackend {
     bool wantsSamples() const override { return true; }
     void addClip(const Clip& c) override { sizes[c.name] = c.samples.size(); }
@@ -144,9 +144,11 @@ TEST_F(AudioTest, ADeviceGetsEveryClipAsSamplesBeforeItsFirstVoice) {
   Device* dev = owned.get();
   audio().openDevice(
       [&](std::string&) -> std::unique_ptr<AudioBackend> { return std::move(owned); });
+  EXPECT_TRUE(dev->sizes.empty());  // opening the device synthesises nothing
+  audio().play2d("chop");
   ASSERT_TRUE(dev->sizes.count("chop"));
   EXPECT_EQ(dev->sizes["chop"], static_cast<std::size_t>(audio().clip("chop")->seconds * 22050));
-  EXPECT_FALSE(dev->sizes.count("ambient1"));  // a loop waits for the level that plays it
+  EXPECT_EQ(dev->sizes.size(), 1u);
   audio().play2d("ambient1", PlayDef{0.5f, 1.0f, 0.0f, false, true});
   EXPECT_EQ(dev->sizes["ambient1"], static_cast<std::size_t>(8.0 * 22050));
 }

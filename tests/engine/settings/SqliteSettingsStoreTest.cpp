@@ -153,6 +153,65 @@ TEST_F(SqliteSettingsStoreTest, CommitsFollowTheSchedule) {
   EXPECT_EQ(raw.valueOf("Speed"), "float 2.5");
 }
 
+// What settings.db alone holds, as a backup that copies only it (or a lost -wal) would keep.
+std::string mainFileValue(const std::filesystem::path& file, const std::string& key) {
+  TempDir copy;
+  std::filesystem::copy_file(file, copy / "settings.db");
+  return RawDb(copy / "settings.db").valueOf(key);
+}
+
+TEST_F(SqliteSettingsStoreTest, TheMainFileIsNeverMoreThanTheCheckpointIntervalBehind) {
+  auto store = open(SqliteSettingsDef{.commitInterval = 0.25, .checkpointInterval = 30.0});
+  store->commitIfDue(0.0);
+  store->setInt("Level", 1);
+  store->commit();  // the level load: committed and checkpointed at once
+  EXPECT_EQ(mainFileValue(file, "Level"), "int 1");
+
+  store->setInt("Money", 5);
+  store->commitIfDue(1.0);
+  EXPECT_EQ(RawDb(file).valueOf("Money"), "int 5");  // committed, in the -wal file
+  store->commitIfDue(29.9);
+  EXPECT_EQ(mainFileValue(file, "Money"), "missing");
+  store->commitIfDue(30.0);  // 30 s since the last checkpoint
+  EXPECT_EQ(mainFileValue(file, "Money"), "int 5");
+
+  store->setInt("Money", 6);
+  store->commitIfDue(31.0);
+  EXPECT_EQ(mainFileValue(file, "Money"), "int 5");
+  store->commit();  // a pause or a level change
+  EXPECT_EQ(mainFileValue(file, "Money"), "int 6");
+}
+
+// Our own on/off keys read by value whatever the row's number type; a row that cannot be read is
+// logged once and written back with the value in use, so the next start is clean.
+TEST_F(SqliteSettingsStoreTest, SwitchRowsReadByValueAndUnreadableOnesAreRewritten) {
+  open()->setInt("Money", 1);
+  RawDb(file).exec(
+      "INSERT INTO settings VALUES ('SoundOn', 'float', 0.0), ('VibrationOn', 'float', 1.0),"
+      "('HintGather', 'int', 0), ('HintDrag', 'int', 'abc'), ('HintFeed', 'float', 'x')");
+  {
+    auto store = open();
+    const std::size_t errors = log.errorCount();
+    EXPECT_EQ(errors, 2u);
+    EXPECT_FALSE(store->getSwitch("SoundOn", true));
+    EXPECT_TRUE(store->getSwitch("VibrationOn", false));
+    EXPECT_FALSE(store->getSwitch("HintGather", true));
+    EXPECT_TRUE(store->getSwitch("HintShop", true));  // missing: the default
+    EXPECT_FALSE(store->getSwitch("HintDrag", false));
+    EXPECT_TRUE(store->getSwitch("HintFeed", true));
+    EXPECT_TRUE(store->getSwitch("HintFeed", false));  // rewritten: now read as stored
+    EXPECT_EQ(log.errorCount(), errors);
+  }
+  RawDb raw(file);
+  EXPECT_EQ(raw.valueOf("HintDrag"), "int 0");
+  EXPECT_EQ(raw.valueOf("HintFeed"), "int 1");
+  EXPECT_EQ(raw.valueOf("SoundOn"), "float 0.0");  // a readable row is left as it is
+  Log again;
+  again.setEcho(false);
+  SqliteSettingsStore::open(file, again);
+  EXPECT_EQ(again.errorCount(), 0u);
+}
+
 TEST_F(SqliteSettingsStoreTest, TheFileIsPlainSqlInTheDocumentedSchema) {
   {
     auto store = open();

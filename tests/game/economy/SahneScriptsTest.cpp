@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -235,6 +236,20 @@ TEST_F(Hud, CountersAndPricesAreShownAsPlainNumbers) {
   GameData::Sutsayisi = 2.5f;
   fx->frames(1);
   EXPECT_EQ(label("sutText").text, "2.5");
+}
+
+// Carried milk in the float's general form, written out in plain digits: never "1e+05".
+TEST_F(Hud, CarriedMilkReadsInPlainDigitsAtEveryMagnitude) {
+  const std::pair<float, const char*> cases[] = {
+      {0.0f, "0"},           {59.9f, "59.9"},           {-1.0f, "-1"},
+      {100000.0f, "100000"}, {1e6f, "1000000"},         {9999999.0f, "9999999"},
+      {2e7f, "20000000"},    {12345679.0f, "12345680"}, {0.00001f, "0.00001"}};
+  load();
+  for (const auto& [carried, shown] : cases) {
+    GameData::Sutsayisi = carried;
+    fx->frames(1);
+    EXPECT_EQ(label("sutText").text, shown) << carried;
+  }
 }
 
 TEST_F(Hud, PensShowFeedProgressThenMilkWithCollectAndDoneGreen) {
