@@ -118,6 +118,8 @@ TEST(AutoplayKill, ARunKilledAtAnyMomentRestartsFromAConsistentSave) {
 
   // The save commits at most every 0.25 s of game time: 15 frames at 60 per second.
   constexpr long long kCommitFrames = 15;
+  // The WAL is copied into settings.db itself at least every 30 s of play: 1800 frames.
+  constexpr long long kCheckpointFrames = 1800;
   std::mt19937 rng(2024);
   std::uniform_int_distribution<long long> when(300,
                                                 static_cast<long long>(reference.size()) - 300);
@@ -130,6 +132,10 @@ TEST(AutoplayKill, ARunKilledAtAnyMomentRestartsFromAConsistentSave) {
     child.kill();
     ASSERT_TRUE(child.killedBySignal());
     const long long last = child.lines().back().frame;
+    // Before anything opens the save (closing it copies the -wal file in).
+    const auto mainOnly = dir / ("main" + std::to_string(round));
+    std::filesystem::create_directories(mainOnly);
+    std::filesystem::copy_file(data / "settings.db", mainOnly / "settings.db");
     for (const TraceLine& t : child.lines())  // the same seed plays the same game
       ASSERT_EQ(t.values, reference[static_cast<std::size_t>(t.frame)].values)
           << "frame " << t.frame;
@@ -141,6 +147,18 @@ TEST(AutoplayKill, ARunKilledAtAnyMomentRestartsFromAConsistentSave) {
       if (reference[static_cast<std::size_t>(f)].values == saved) match = f;
     ASSERT_GE(match, 0) << "killed after frame " << last
                         << ": the save is torn or older than the commit interval";
+
+    // settings.db alone (a lost or zeroed -wal, a backup that copies only it) is one frame's
+    // state too, at most the checkpoint interval behind.
+    const auto kept = savedValues(mainOnly);
+    long long keptFrame = -1;
+    for (long long f = std::max(0LL, last - kCheckpointFrames - kCommitFrames - 1); f <= last + 1;
+         ++f)
+      if (reference[static_cast<std::size_t>(f)].values == kept) keptFrame = f;
+    ASSERT_GE(keptFrame, 0) << "killed after frame " << last
+                            << ": settings.db alone is torn or older than the checkpoint interval";
+    RecordProperty("main_file_lag_frames_" + std::to_string(round),
+                   std::to_string(last - keptFrame));
 
     // A new process goes on from there and finishes the level.
     const CommandResult again =
