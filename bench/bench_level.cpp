@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -222,6 +224,51 @@ void BM_Level1FirstLoadClips(benchmark::State& state) {
   state.counters["clips_max_ms"] = ms.back();
 }
 BENCHMARK(BM_Level1FirstLoadClips)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A kB of the process's memory from /proc/self/status ("VmHWM", "VmRSS"); 0 when unknown.
+long statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return 0;
+}
+
+// The largest bank the clips budgets let through (twelve 30 s clips: 7.9 M samples, 15.9 MB, and
+// 14.5 M layer samples of mixing), every clip played once on a device: the memory it takes at its
+// peak, over the process's before, and the time spent making it.
+void BM_ClipBankAtBudget(benchmark::State& state) {
+  struct WantsSamples : otlak::SilentAudioBackend {
+    bool wantsSamples() const override { return true; }
+  };
+  otlak::bench::ScratchDir dir;
+  std::string clips = R"({"sampleRate": 22050, "clips": {)";
+  for (int i = 0; i < 12; ++i) {
+    std::string layers = R"({"wave": "noise", "decay": 30, "lowpass": 900})";
+    for (int l = 1; l < (i < 2 ? 6 : 1); ++l) layers += R"(, {"wave": "saw", "decay": 30})";
+    clips += std::string(i ? ", " : "") + "\"c" + std::to_string(i) +
+             R"(": {"length": 30, "layers": [)" + layers + "]}";
+  }
+  dir.write("audio/clips.json", clips + "}}");
+  long peakKb = 0;
+  double ms = 0.0;
+  for (auto _ : state) {
+    otlak::EngineDef def = otlak::bench::engineDef();
+    def.assetsDir = dir.path();
+    otlak::Engine e(std::move(def));
+    e.audio().setBackend(std::make_unique<WantsSamples>());
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long before = statusKb("VmRSS");
+    for (int i = 0; i < 12; ++i) e.audio().play2d("c" + std::to_string(i));
+    peakKb = std::max(peakKb, statusKb("VmHWM") - before);
+    ms = e.audio().clipMilliseconds();
+    if (e.log().errorCount() > 0) state.SkipWithError(e.log().errors().front().c_str());
+  }
+  state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+  state.counters["synth_ms"] = ms;
+}
+BENCHMARK(BM_ClipBankAtBudget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The farmer standing in the middle of the farm, nothing happening but the HUD and production.
 void BM_Level1IdleFrame(benchmark::State& state) {

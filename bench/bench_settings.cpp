@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -61,25 +63,54 @@ void BM_SettingsSet(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsSet);
 
-// Commit of 30 dirty keys (half int, half float) in one transaction on a WAL file.
+void setThirty(otlak::SqliteSettingsStore& store, const std::vector<std::string>& names,
+               std::int32_t v) {
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k % 2)
+      store.setFloat(names[k], static_cast<float>(v) * 0.5f);
+    else
+      store.setInt(names[k], v);
+  }
+}
+
+// Commit of 30 dirty keys (half int, half float) in one transaction on a WAL file, at once as at a
+// level change or a pause: with the checkpoint into the main file that follows it.
 void BM_SettingsCommit30(benchmark::State& state) {
   BenchStore b;
   const auto names = keys(30);
   std::int32_t v = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    ++v;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (k % 2)
-        b.store->setFloat(names[k], static_cast<float>(v) * 0.5f);
-      else
-        b.store->setInt(names[k], v);
-    }
+    setThirty(*b.store, names, ++v);
     state.ResumeTiming();
     b.store->commit();
   }
   if (b.store->dirty()) state.SkipWithError("commit failed");
 }
 BENCHMARK(BM_SettingsCommit30)->Unit(benchmark::kMicrosecond);
+
+// The same 30 keys committed by the frame loop every 0.25 s of play: a checkpoint comes with
+// every 120th commit (30 s); the counter gives the dearest single commit.
+void BM_SettingsCommit30DuringPlay(benchmark::State& state) {
+  BenchStore b;
+  const auto names = keys(30);
+  std::int32_t v = 0;
+  double now = 0.0, worstUs = 0.0;
+  b.store->commitIfDue(now);
+  for (auto _ : state) {
+    state.PauseTiming();
+    setThirty(*b.store, names, ++v);
+    now += 0.25;
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    b.store->commitIfDue(now);
+    worstUs = std::max(
+        worstUs,
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  if (b.store->dirty()) state.SkipWithError("commit failed");
+  state.counters["max_us"] = worstUs;
+}
+BENCHMARK(BM_SettingsCommit30DuringPlay)->Unit(benchmark::kMicrosecond)->Iterations(2400);
 
 }  // namespace
