@@ -2,7 +2,8 @@
 // taps on buttons), from the boot level on, until it has entered the goal level through a way out
 // or a bound of game time passes. One progress line per game minute, then a summary.
 // Exit 0: goal reached with a clean log; 1: the bound passed first, no farm loaded, errors were
-// logged or the dump could not be written, with the reason; 2: bad arguments.
+// logged, or the dump, the trace or a picture could not be written, with the reason; 2: bad
+// arguments.
 
 #include <cstdio>
 #include <memory>
