@@ -326,6 +326,11 @@ TEST_F(RenderTest, CaptureMistakesAndAMissingGlAreReportedPlainly) {
        "no offscreen OpenGL ES 3.0 context"},
       {"run --level farm --frames 3", noGl, 0,
        "state-hash="},  // a run that draws nothing needs no GL
+      // The bot on the real farm: a picture that cannot be written fails the run.
+      {"autoplay --quiet --max-game-minutes 0.05 --capture-every 1 --capture-dir " +
+           (dir / "shots").string(),
+       noGl + " OTLAK_ASSETS_DIR=" + OTLAK_SOURCE_ASSETS_DIR, 1,
+       "--capture-dir: no offscreen OpenGL ES 3.0 context"},
   };
   for (const Case& c : cases) {
     const Result r = otlak(c.args, c.extraEnv);
