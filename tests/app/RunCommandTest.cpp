@@ -102,7 +102,7 @@ TEST_F(RunCommandTest, HostileClipFilesAreRefusedWithFileAndPointer) {
   const auto clips = [](int count, const std::string& clip) {
     std::string out = R"({"sampleRate": 48000, "clips": {)";
     for (int i = 0; i < count; ++i) {
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "c%03d", i);
       out += std::string(i ? ", " : "") + "\"" + name + "\": " + clip;
     }
