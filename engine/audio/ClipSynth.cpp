@@ -223,10 +223,11 @@ ClipBank parseClipBank(const nlohmann::json& j, const std::string& file) {
     throw LevelError(file, "/clips", "expected an object of clips by name");
   ClipBank bank;
   if (j.contains("sampleRate")) {
-    if (!j.at("sampleRate").is_number_integer())
-      throw LevelError(file, "/sampleRate", "expected an integer");
-    const auto rate = j.at("sampleRate").get<std::int64_t>();
-    bank.sampleRate = static_cast<int>(std::clamp<std::int64_t>(rate, 8000, 48000));
+    const auto& rate = j.at("sampleRate");
+    if (!rate.is_number_integer() || rate.get<std::int64_t>() < 8000 ||
+        rate.get<std::int64_t>() > 48000)
+      throw LevelError(file, "/sampleRate", "expected a whole number of Hz from 8000 to 48000");
+    bank.sampleRate = static_cast<int>(rate.get<std::int64_t>());
   }
   if (j.contains("ui")) {
     const auto& ui = j.at("ui");

@@ -60,7 +60,7 @@ struct ClipBudget {
 
 // The bank of assets/audio/clips.json: {"sampleRate": Hz, "ui": {"click": clip}, "clips": {...}}.
 struct ClipBank {
-  int sampleRate = 22050;  // 8000..48000 (clamped)
+  int sampleRate = 22050;  // 8000..48000
   std::string click;       // the clip a button click plays; "" for none
   std::map<std::string, ClipParams, std::less<>> clips;
   std::size_t samples = 0;  // of every clip together, at sampleRate

@@ -132,6 +132,8 @@ TEST_F(RunCommandTest, HostileClipFilesAreRefusedWithFileAndPointer) {
        "clips.json: /clips/c004: mixing the clips up to this one takes"},
       {"wave a number", clips(1, R"({"layers": [{"wave": 5}]})"),
        "clips.json: /clips/c000/layers/0/wave: expected sine, triangle, square, saw or noise"},
+      {"a megahertz of samples", R"({"sampleRate": 1000000, "clips": {}})",
+       "clips.json: /sampleRate: expected a whole number of Hz from 8000 to 48000"},
       {"click a number", R"({"ui": {"click": 5}, "clips": {}})",
        "clips.json: /ui/click: expected the name of a clip"},
       {"length past a double", clips(1, R"({"length": 1e999, "layers": [{}]})"),
