@@ -25,6 +25,23 @@ file(GLOB OTLAK_WEB_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/w
 foreach(_f AutoplayBot BotInput FarmView)
   list(APPEND OTLAK_WEB_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/app/autoplay/${_f}.cpp")
 endforeach()
+# The HUD font with only the characters of the game's texts (tools/web-font reads them from the
+# assets and the sources), a few percent of the whole font's bytes.
+set(_otlak_web_font "${CMAKE_BINARY_DIR}/hud-font/DejaVuSans.ttf")
+file(GLOB_RECURSE _otlak_web_texts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.json"
+  "${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/app/*.h"
+  "${CMAKE_CURRENT_SOURCE_DIR}/engine/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/engine/*.h"
+  "${CMAKE_CURRENT_SOURCE_DIR}/game/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/game/*.h"
+  "${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/platform/*.h"
+  "${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/render/*.h")
+add_custom_command(OUTPUT "${_otlak_web_font}"
+  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-font"
+    "${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf" "${_otlak_web_font}"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-font" "${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf"
+    ${_otlak_web_texts}
+  COMMENT "web page: the HUD font, cut to the game's characters" VERBATIM)
+add_custom_target(otlak_web_font DEPENDS "${_otlak_web_font}")
+
 set(_otlak_web_prejs "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-web.js")
 set(_otlak_web_gl "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/otlak-gl.js")
 add_executable(otlak ${OTLAK_WEB_SOURCES})
@@ -34,7 +51,8 @@ target_link_libraries(otlak PRIVATE otlak_game otlak_engine otlak_render otlak_p
 set_target_properties(otlak PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${OTLAK_WEB_SITE_DIR}"
-  LINK_DEPENDS "${_otlak_web_prejs};${_otlak_web_gl}")
+  LINK_DEPENDS "${_otlak_web_prejs};${_otlak_web_gl};${_otlak_web_font}")
+add_dependencies(otlak otlak_web_font)
 target_link_options(otlak PRIVATE
   -sENVIRONMENT=web,node  # node: the benchmark run (tools/bench-web)
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -43,9 +61,12 @@ target_link_options(otlak PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
   --pre-js "${_otlak_web_prejs}"
   --js-library "${_otlak_web_gl}"
-  # The assets (levels, templates, animators, fonts) as otlak.data, mounted at /assets.
-  --preload-file "${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
-  --exclude-file "*.md"
+  # The assets (levels, templates, animators, fonts) as otlak.data, mounted at /assets; the HUD
+  # font cut down to the game's characters (below) in place of the whole font.
+  # (SHELL: keeps CMake from folding the repeated option names into one.)
+  "SHELL:--preload-file '${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets'"
+  "SHELL:--exclude-file '*.md'" "SHELL:--exclude-file '${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf'"
+  "SHELL:--preload-file '${_otlak_web_font}@/assets/fonts/DejaVuSans.ttf'"
   # wasm-opt inlines a function called from one place whatever its size, which made the frame one
   # function of 17 kB that the browser's optimising compiler takes longest over; capped, it has a
   # tenth less to compile while the first frames run (bench/README.md, "the wasm burst frame").

@@ -5,9 +5,13 @@
 const CACHE = "@OTLAK_CACHE@";
 const FILES = @OTLAK_FILES@;
 
+// Files named by their content's hash never change: the copy the page has just downloaded will do.
+const HASHED = /^otlak\.[0-9a-f]{12}\.[a-z]+$/;
+
 self.addEventListener("install", (event) => {
-  // Revalidated, never an older build's copy from the HTTP cache.
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: "no-cache" })))));
+  // The rest revalidated, never an older build's copy from the HTTP cache.
+  event.waitUntil(caches.open(CACHE).then((cache) =>
+    cache.addAll(FILES.map((f) => new Request(f, { cache: HASHED.test(f) ? "default" : "no-cache" })))));
 });
 
 self.addEventListener("activate", (event) => {

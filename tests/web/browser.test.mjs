@@ -1,7 +1,7 @@
-// The web build in headless Chromium: the page starts and draws, a touch drag steers the farmer,
-// saves survive a reload, a closed tab and a page hidden right after a change, and the two bad
-// environments (no WebGL 2, no IndexedDB) get their messages, and ?bench=burst and its Node run
-// count what the native benchmark counts. Skips when Chromium or the web build
+// The web build in headless Chromium (what every engine must do is in shared.test.mjs): ?level=,
+// a component that throws, saves kept for a page hidden right after a change, the two bad
+// environments (no WebGL 2, no IndexedDB) get their messages, the autoplay bot, and ?bench=burst
+// and its Node run count what the native benchmark counts. Skips when Chromium or the web build
 // is missing (tools/test builds it when Emscripten is installed).
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
@@ -10,48 +10,12 @@ import path from "node:path";
 import { before, describe, test } from "node:test";
 
 import {
-  decodePng, dump, farmLevel, frames, launch, loadFarm, objectAt, openGame, palette, phoneContext, root, serve,
-  settled, sharedBrowser, siteBuilt, siteDir, skip, status, touchDrag,
+  dump, farmLevel, frames, launch, objectAt, openGame, phoneContext, root, serve, settled, sharedBrowser, siteBuilt,
+  siteDir, skip, status,
 } from "./support.mjs";
 
 describe("the game in a browser", { skip }, () => {
   const env = sharedBrowser();
-
-  test("the page starts, draws the farm and steers the farmer with a touch drag", async () => {
-    const context = await phoneContext(env.browser);
-    const page = await openGame(context, env.server.url);
-    const s = await status(page);
-    assert.ok(["boot", "level1", "level2"].includes(s.level), `boot, then the saved level: ${s.level}`);
-    assert.equal(s.persistent, true, "IndexedDB is there, so saves are kept");
-    assert.equal(await page.locator("#fatal").isVisible(), false);
-    // The drawing buffer follows the viewport and the pixel ratio.
-    assert.deepEqual(await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }), [540, 960]);
-
-    await loadFarm(page);
-    const png = decodePng(await page.locator("#canvas").screenshot());
-    assert.deepEqual([png.width, png.height], [540, 960]);
-    const colours = palette(png);
-    assert.ok(colours.length >= 3, `sky, field and farmer should be drawn; saw ${colours.length} colours`);
-    const green = colours.some(([key]) => ((key >> 4) & 15) > ((key >> 8) & 15) + 2);
-    assert.ok(green, "the green field should be on screen");
-
-    const before = objectAt(await dump(page), "/farmer").position;
-    // Up the screen is +z on the ground for this camera.
-    await touchDrag(page, { x: 270, y: 700 }, { x: 270, y: 500 }, { holdFrames: 40 });
-    const d = await dump(page);
-    const afterDrag = objectAt(d, "/farmer").position;
-    assert.ok(afterDrag[2] - before[2] > 1.0, `the farmer should run up the field: z ${before[2]} -> ${afterDrag[2]}`);
-    assert.ok(Math.abs(afterDrag[0] - before[0]) < 0.5, `a straight drag keeps x: ${before[0]} -> ${afterDrag[0]}`);
-    // Released: he stops.
-    await frames(page, 10);
-    const stopped = objectAt(await dump(page), "/farmer").position;
-    await frames(page, 10);
-    assert.deepEqual(objectAt(await dump(page), "/farmer").position, stopped);
-    assert.deepEqual(d.log.filter((e) => e.level === "error").map((e) => e.text)
-      .filter((t) => !t.includes('level "level1"')), []);
-    assert.deepEqual(page.otlakErrors, []);
-    await context.close();
-  });
 
   test("?level= picks the first level and the S key spawns from the pool", async () => {
     const context = await phoneContext(env.browser);
@@ -88,21 +52,6 @@ describe("the game in a browser", { skip }, () => {
     assert.ok(d.log.some((e) => e.level === "error" && /PlayerController\.update on \/farmer: .*no Animator/.test(e.text)),
       `the error names the component, its object and the reason: ${JSON.stringify(d.log.slice(-3))}`);
     assert.deepEqual(page.otlakErrors, [], "nothing escaped to the page");
-    await context.close();
-  });
-
-  test("saved money survives a reload and a closed tab", async () => {
-    const context = await phoneContext(env.browser);
-    const page = await openGame(context, env.server.url);
-    await page.evaluate(() => window.otlak.setInt("Money", 4321));
-    await settled(page);  // committed within the interval, then copied to IndexedDB
-    await page.reload();
-    await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0);
-    assert.equal((await dump(page)).gameData.Money, 4321);
-
-    await page.close();
-    const again = await openGame(context, env.server.url);
-    assert.equal((await dump(again)).gameData.Money, 4321);
     await context.close();
   });
 
@@ -156,23 +105,6 @@ describe("the game in a browser", { skip }, () => {
     await frames(page, 30);
     assert.equal(await page.evaluate(() => window.otlak.getInt("Money", -1)), 5, "values still live for this visit");
     assert.deepEqual(page.otlakErrors, []);
-    await context.close();
-  });
-
-  test("a browser that cannot compile the game's code is told which browsers run it", async () => {
-    const context = await phoneContext(env.browser);
-    await context.addInitScript(() => {
-      // What an older engine does with an instruction it does not know.
-      const refuse = () => Promise.reject(new WebAssembly.CompileError("invalid opcode 0xfd"));
-      WebAssembly.compileStreaming = refuse;
-      WebAssembly.compile = refuse;
-    });
-    const page = await context.newPage();
-    await page.goto(env.server.url);
-    const fatal = page.locator("#fatal");
-    await fatal.waitFor({ state: "visible", timeout: 20000 });
-    assert.match(await fatal.textContent(), /cannot run the game's code \(invalid opcode 0xfd\)\. The game needs Chrome 95, Firefox 100 or Safari 16\.4/);
-    assert.equal(await page.evaluate(() => (window.otlakDump ? window.otlakDump() : null)), null, "the game did not start");
     await context.close();
   });
 

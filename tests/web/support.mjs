@@ -1,8 +1,8 @@
 // Shared pieces of the browser tests: a static server for the built page on 127.0.0.1, headless
-// Chromium from the system (never a downloaded browser), touch drags, and PNG pixels.
+// Chromium from the system (never a downloaded browser), the game's hooks, and PNG pixels.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before } from "node:test";
@@ -51,7 +51,18 @@ export function findChromium() {
 }
 
 export function siteBuilt() {
-  return ["otlak.js", "otlak.wasm", "sw.js"].every((f) => existsSync(path.join(siteDir, f)));
+  return ["index.html", "sw.js", "site-files.txt"].every((f) => existsSync(path.join(siteDir, f)));
+}
+
+// The served names of the big files, which carry their content's hash: { js, wasm, data }.
+export function bigFiles(dir = siteDir) {
+  const names = readFileSync(path.join(dir, "site-files.txt"), "utf8").split("\n");
+  const out = {};
+  for (const kind of ["js", "wasm", "data"]) {
+    out[kind] = names.find((n) => new RegExp(`^otlak\\.[0-9a-f]{12}\\.${kind}$`).test(n));
+    assert.ok(out[kind], `a hashed otlak.*.${kind} in ${dir}/site-files.txt`);
+  }
+  return out;
 }
 
 // Why the browser tests cannot run here, or false.
@@ -105,11 +116,17 @@ export function serve(dir = siteDir) {
   });
 }
 
-function chromiumArgs(extraArgs) {
-  const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", ...extraArgs];
-  // Chromium's sandbox cannot start as root (CI runs as root); everywhere else keep it.
+// The flags every Chromium gets; WebGL 2 comes from SwiftShader (no GPU on a test machine). The
+// sandbox cannot start as root (CI runs as root); everywhere else it stays.
+export function chromiumFlags() {
+  const args = ["--headless", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+    "--disable-sync", "--enable-unsafe-swiftshader", "--use-angle=swiftshader"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return args;
+}
+
+function chromiumArgs(extraArgs) {
+  return [...chromiumFlags(), ...extraArgs];
 }
 
 export async function launch(extraArgs = []) {
@@ -149,6 +166,12 @@ export async function openGame(context, url, { frames = 1, timeout = 20000 } = {
   return page;
 }
 
+// page.waitForFunction for both drivers: Playwright's takes (fn, arg, options), puppeteer's
+// (fn, options, ...args); pages from engines.mjs are puppeteer's.
+export function waitFor(page, fn, arg, timeout = 20000) {
+  return page.otlakPuppeteer ? page.waitForFunction(fn, { timeout }, arg) : page.waitForFunction(fn, arg, { timeout });
+}
+
 export function status(page) {
   return page.evaluate(() => window.otlak.status());
 }
@@ -160,41 +183,22 @@ export function dump(page) {
 // Waits for the given number of game frames to pass.
 export async function frames(page, n) {
   const start = (await status(page)).frames;
-  await page.waitForFunction((until) => window.otlak.status().frames >= until, start + n, { timeout: 20000 });
+  await waitFor(page, (until) => window.otlak.status().frames >= until, start + n);
 }
 
 // Waits until every requested copy to IndexedDB has finished.
 export async function settled(page) {
   try {
-    await page.waitForFunction(() => {
+    await waitFor(page, () => {
       const s = window.otlak.status();
       return s.sync.requested > 0 && !s.sync.pending && s.sync.done + s.sync.failed >= 1;
-    }, null, { timeout: 10000 });
+    }, null, 10000);
   } catch (e) {
     const s = await status(page);
     throw new Error(`no commit was copied to IndexedDB within 10 s: ${JSON.stringify(s.sync)} (${e.message})`);
   }
   const s = await status(page);
   if (s.sync.failed > 0) throw new Error(`copying to IndexedDB failed: ${JSON.stringify(s.sync)}`);
-}
-
-// A real touch drag through the browser's input pipeline (CDP touch events, which the page sees as
-// pointer events of type "touch"): down at `from`, `steps` moves to `to`, held for `holdFrames`.
-export async function touchDrag(page, from, to, { steps = 10, holdFrames = 30 } = {}) {
-  const cdp = await page.context().newCDPSession(page);
-  const point = (x, y) => [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from.x, from.y) });
-  await frames(page, 2);
-  for (let i = 1; i <= steps; i++) {
-    const x = from.x + ((to.x - from.x) * i) / steps;
-    const y = from.y + ((to.y - from.y) * i) / steps;
-    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(x, y) });
-    await frames(page, 1);
-  }
-  await frames(page, holdFrames);
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  await frames(page, 2);
-  await cdp.detach();
 }
 
 // A farmer on a field under the main camera: what level1 gives the farmer, and nothing else.

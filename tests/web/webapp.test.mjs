@@ -1,9 +1,9 @@
-// The web build as a phone app: precompressed files with their Content-Encoding from
-// tools/serve-web, Chromium's installability check, starts without a network from the worker's
-// cache with the saves kept, an update that keeps them too, the splash's progress, the screen wake
-// lock, ?stats=1, and steering that only the first finger drives. Skips like browser.test.mjs.
+// The web build as a phone app in Chromium (the offline start and the update flow, which every
+// engine must do, are in shared.test.mjs): precompressed files with their Content-Encoding and
+// their cache lifetimes from tools/serve-web, Chromium's installability check, the splash's
+// progress, the screen wake lock, ?stats=1, and steering that only the first finger drives.
+// Skips like browser.test.mjs.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -12,8 +12,8 @@ import { describe, test } from "node:test";
 import zlib from "node:zlib";
 
 import {
-  decodePng, dump, frames, launchProfile, loadFarm, objectAt, openGame, phoneContext, root, serve, settled, sharedBrowser,
-  siteDir, skip, status,
+  bigFiles, decodePng, dump, frames, launchProfile, loadFarm, objectAt, openGame, phoneContext, serve, sharedBrowser, siteDir,
+  skip, status,
 } from "./support.mjs";
 
 function get(url, headers = {}) {
@@ -37,32 +37,12 @@ async function workerReady(page) {
     navigator.serviceWorker.controller.state === "activated", null, { timeout: LONG });
 }
 
-// Runs `body({ dir, own, context, page })` on the site as `tools/serve-web --dist` writes it for a
-// static host, served on its own (a copy the test may change, as a new build, or take off the
-// network), with the game started and its worker ready in a fresh context.
-async function onOwnSite(browser, body) {
-  const dir = mkdtempSync(path.join(os.tmpdir(), "otlak-site-"));
-  execFileSync(path.join(root, "tools", "serve-web"), ["--site", siteDir, "--dist", dir], { stdio: "pipe" });
-  assert.ok(existsSync(path.join(dir, "DEPLOY.md")), "the host's instructions are in the folder");
-  let own, context;
-  try {
-    own = await serve(dir);
-    context = await phoneContext(browser);
-    const page = await openGame(context, own.url);
-    await workerReady(page);
-    await body({ dir, own, context, page });
-  } finally {
-    await context?.close();
-    await own?.close();
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
-
 describe("the web build as a phone app", { skip }, () => {
   const env = sharedBrowser();
 
-  test("tools/serve-web sends the precompressed copies the browser accepts, with their type", async () => {
-    const brotli = existsSync(path.join(siteDir, "otlak.wasm.br"));  // the build had the brotli tool
+  test("tools/serve-web sends the precompressed copies the browser accepts, with their type and lifetime", async () => {
+    const big = bigFiles();
+    const brotli = existsSync(path.join(siteDir, big.wasm + ".br"));  // the build had the brotli tool
     const cases = [
       // [Accept-Encoding, expected Content-Encoding]
       ["br, gzip, deflate", brotli ? "br" : "gzip"],
@@ -70,9 +50,10 @@ describe("the web build as a phone app", { skip }, () => {
       ["br;q=0, gzip", "gzip"],
       ["", undefined],
     ];
-    const files = [["otlak.wasm", "application/wasm"], ["otlak.data", "application/octet-stream"],
-      ["otlak.js", "text/javascript"], ["", "text/html"]];
-    for (const [file, type] of files) {
+    const year = "public, max-age=31536000, immutable";
+    const files = [[big.wasm, "application/wasm", year], [big.data, "application/octet-stream", year],
+      [big.js, "text/javascript", year], ["", "text/html", "no-cache"], ["sw.js", "text/javascript", "no-cache"]];
+    for (const [file, type, lifetime] of files) {
       const raw = readFileSync(path.join(siteDir, file || "index.html"));
       for (const [accept, encoding] of cases) {
         const res = await get(env.server.url + file, accept ? { "Accept-Encoding": accept } : {});
@@ -81,6 +62,7 @@ describe("the web build as a phone app", { skip }, () => {
         assert.equal(res.headers["content-encoding"], encoding, what);
         assert.ok(res.headers["content-type"].startsWith(type), `${what}: type ${res.headers["content-type"]}`);
         assert.equal(res.headers.vary, "Accept-Encoding", what);
+        assert.equal(res.headers["cache-control"], lifetime, what);
         assert.ok(decode[encoding](res.body).equals(raw), `${what}: the bytes of the build`);
         if (encoding) assert.ok(res.body.length < raw.length * 0.6, `${what}: ${res.body.length} of ${raw.length} bytes`);
       }
@@ -92,11 +74,11 @@ describe("the web build as a phone app", { skip }, () => {
     const seen = {};
     page.on("response", async (r) => {
       const name = new URL(r.url()).pathname.slice(1);
-      if (name === "otlak.wasm" || name === "otlak.data") seen[name] = (await r.allHeaders())["content-encoding"];
+      if (name === big.wasm || name === big.data) seen[name] = (await r.allHeaders())["content-encoding"];
     });
     await page.goto(env.server.url);
     await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0);
-    assert.deepEqual(seen, { "otlak.wasm": brotli ? "br" : "gzip", "otlak.data": brotli ? "br" : "gzip" });
+    assert.deepEqual(seen, { [big.wasm]: brotli ? "br" : "gzip", [big.data]: brotli ? "br" : "gzip" });
     await context.close();
   });
 
@@ -104,7 +86,7 @@ describe("the web build as a phone app", { skip }, () => {
     // A deploy can replace sw.js in the same second a browser fetched it, and a worker's update
     // check revalidates by the date alone: that check must still get the new file.
     const dir = mkdtempSync(path.join(os.tmpdir(), "otlak-serve-"));
-    for (const f of ["otlak.js", "otlak.wasm"]) writeFileSync(path.join(dir, f), f);
+    writeFileSync(path.join(dir, "index.html"), "page");
     const sw = path.join(dir, "sw.js");
     const now = () => new Date();
     writeFileSync(sw, "old");
@@ -145,7 +127,7 @@ describe("the web build as a phone app", { skip }, () => {
     assert.deepEqual(errors, []);
     const manifest = await (await context.request.get(url)).json();
     assert.equal(manifest.display, "standalone");
-    assert.equal(manifest.orientation, "portrait");
+    assert.ok(!manifest.orientation || manifest.orientation === "any", `follows the phone: ${manifest.orientation}`);
     assert.ok(manifest.name && manifest.short_name && manifest.theme_color && manifest.background_color);
     // Each icon is a real PNG of the size it claims; a maskable one is among them.
     for (const icon of manifest.icons) {
@@ -156,51 +138,6 @@ describe("the web build as a phone app", { skip }, () => {
       ["192x192 any", "512x512 any", "512x512 maskable"]);
     await context.close();
     rmSync(profile, { recursive: true, force: true });
-  });
-
-  test("with the network cut, a second visit starts from the cache and the saves are there", async () => {
-    await onOwnSite(env.browser, async ({ own, context, page }) => {
-      await page.evaluate(() => window.otlak.setInt("Money", 2468));
-      await settled(page);
-      await own.close();
-      await context.setOffline(true);
-
-      const again = await context.newPage();
-      const fromWorker = [];
-      again.on("response", (r) => { if (r.fromServiceWorker()) fromWorker.push(new URL(r.url()).pathname); });
-      await again.goto(own.url + "?stats=0");
-      await again.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 2,
-        null, { timeout: LONG });
-      assert.equal((await dump(again)).gameData.Money, 2468);
-      for (const f of ["/", "/otlak.js", "/otlak.wasm", "/otlak.data"]) assert.ok(fromWorker.includes(f), `${f} from the cache`);
-      assert.equal(await again.locator("#fatal").isVisible(), false);
-    });
-  });
-
-  test("a new build waits for a tap, then replaces the cache and keeps the saves", async () => {
-    await onOwnSite(env.browser, async ({ dir, page }) => {
-      const [oldCache] = await page.evaluate(() => caches.keys());
-      assert.match(oldCache, /^otlak-[0-9a-f]{16}$/);
-      assert.equal(await page.locator("#update").isVisible(), false, "no update offered for the running build");
-
-      // A deploy: a worker of another build (its cache name is what differs).
-      const sw = path.join(dir, "sw.js");
-      writeFileSync(sw, readFileSync(sw, "utf8").replace(oldCache, "otlak-0000000000000002"));
-      rmSync(sw + ".br", { force: true });
-      rmSync(sw + ".gz", { force: true });
-      await page.evaluate(() => window.otlak.setInt("Money", 1357));  // not yet copied: the tap must save it
-      await page.evaluate(() => window.otlakShell.checkForUpdate());
-      await page.locator("#update").waitFor({ state: "visible", timeout: LONG });
-      assert.equal((await status(page)).frames > 0, true, "the game goes on while the update waits");
-
-      await page.evaluate(() => { window.beforeUpdate = true; });
-      await page.locator("#update").click();
-      await page.waitForFunction(() => !window.beforeUpdate && window.otlak && window.otlak.status() &&
-        window.otlak.status().frames > 0, null, { timeout: LONG });
-      assert.deepEqual(await page.evaluate(() => caches.keys()), ["otlak-0000000000000002"]);
-      assert.equal((await dump(page)).gameData.Money, 1357);
-      assert.equal(await page.locator("#update").isVisible(), false);
-    });
   });
 
   test("the splash's bar follows the downloads to 100 % and goes when the game draws", async () => {
