@@ -1,6 +1,7 @@
 // The web build's figures, printed (not asserted: goals are measured, never timed in tests):
 //   node tests/web/measure.mjs [--runs N] [--seconds S]
-// - download: otlak.js + otlak.wasm + otlak.data as served (Brotli, else gzip), goal at most 1.5 MB
+// - download: otlak.js + otlak.wasm + otlak.data (named by their hashes) as served (Brotli, else
+//   gzip), goal at most 0.75 MB
 // - first frame on Chromium's emulated phone networks (9 Mbit/s 60 ms, 1.6 Mbit/s 150 ms), cold
 //   and from the service worker's cache, with the bytes that went over the network
 // - start: page load to the first frame drawn, on a fresh browser context each run, goal 2 s
@@ -9,7 +10,7 @@
 import { existsSync, statSync } from "node:fs";
 import path from "node:path";
 
-import { findChromium, frames, launch, openGame, phoneContext, serve, siteBuilt, siteDir, status } from "./support.mjs";
+import { bigFiles, findChromium, frames, launch, openGame, phoneContext, serve, siteBuilt, siteDir, status } from "./support.mjs";
 
 const arg = (name, def) => {
   const i = process.argv.indexOf(name);
@@ -28,14 +29,14 @@ const mb = (n) => (n / 1e6).toFixed(2) + " MB";
 
 let total = 0;
 const parts = [];
-for (const f of ["otlak.js", "otlak.wasm", "otlak.data"]) {
+for (const f of Object.values(bigFiles())) {
   const raw = statSync(path.join(siteDir, f)).size;
   const br = existsSync(path.join(siteDir, f + ".br"));
   const packed = statSync(path.join(siteDir, f + (br ? ".br" : ".gz"))).size;
   total += packed;
   parts.push(`${f} ${mb(raw)} (${br ? "br" : "gzip"} ${mb(packed)})`);
 }
-console.log(`download: ${mb(total)} compressed in all, goal 1.5 MB: ${parts.join(", ")}`);
+console.log(`download: ${mb(total)} compressed in all, goal 0.75 MB: ${parts.join(", ")}`);
 
 const herd = [];
 for (let i = 0; i < 150; i++) {
@@ -72,7 +73,7 @@ try {
 
   // Phone networks: the first visit and the next one (from the worker's cache), each in a fresh
   // context; the bytes are what crossed the emulated network until the first frame.
-  for (const [name, mbit, latency, goal] of [["9 Mbit/s, 60 ms", 9, 60, 1500], ["1.6 Mbit/s, 150 ms", 1.6, 150, 6000]]) {
+  for (const [name, mbit, latency, goal] of [["9 Mbit/s, 60 ms", 9, 60, 1500], ["1.6 Mbit/s, 150 ms", 1.6, 150, 5000]]) {
     const cold = [], warm = [], bytes = [];
     for (let i = 0; i < Math.min(runs, 3); i++) {
       const context = await phoneContext(browser);
