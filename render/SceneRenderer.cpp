@@ -399,7 +399,18 @@ void SceneRenderer::cull(const RenderScene& scene, int width, int height, const 
   // pixel those that cover no pixel centre (they draw nothing), are left out after the cut, which
   // they take part in as before.
   GLint samples = 1;
-  if (leaveOutUnseen_) glGetIntegerv(GL_SAMPLES, &samples);
+  if (leaveOutUnseen_) {
+    // Asked once per framebuffer: GL_SAMPLES waits for the GPU to catch up (in a browser, a round
+    // trip to its GPU process that took two thirds of a frame's main-thread time), and a
+    // framebuffer's sample count never changes (ours are all single-sampled).
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    if (framebuffer != samplesOf_.first) {
+      glGetIntegerv(GL_SAMPLES, &samplesOf_.second);
+      samplesOf_.first = framebuffer;
+    }
+    samples = samplesOf_.second;
+  }
   int unseen = 0;
   std::erase_if(drawn_, [&](const DrawnMesh& d) {
     const bool piece = d.model != scene.meshes[d.mesh].model;

@@ -78,6 +78,7 @@ class SceneRenderer {
   GLint uShadowViewProjection_ = -1;
   std::array<OpaqueBatch, 1 + kMeshKindCount * 2> opaque_;
   std::vector<std::pair<float, int>> blended_;  // eye depth, mesh index
+  std::pair<GLint, GLint> samplesOf_{-1, 1};    // framebuffer binding, its GL_SAMPLES
   Faces faces_;
   std::vector<float> instanceData_;  // the see-through instances, reused each frame
   std::vector<float> shadowData_, shadowSent_;
