@@ -3,19 +3,11 @@
 // Debian's Firefox ESR over WebDriver BiDi, headed on its own Xvfb display (headless Firefox
 // offers no WebGL 2 without a GPU). Each engine gives the same few things: a phone-sized page, a
 // touch finger, and a way to cut the page off the network.
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 
 import puppeteer from "puppeteer-core";
 
-import { chromiumFlags, findChromium } from "./support.mjs";
-
-function which(name) {
-  try {
-    return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim() || null;
-  } catch {
-    return null;
-  }
-}
+import { chromiumFlags, findChromium, which } from "./support.mjs";
 
 export function findFirefox() {
   return process.env.OTLAK_FIREFOX || which("firefox-esr") || which("firefox");

@@ -76,17 +76,20 @@ console.log(`median of ${runs} (Lighthouse ${reports[0].lighthouseVersion}, ${re
   `${reports[0].configSettings.throttlingMethod} throttling, ${reports[0].environment.hostUserAgent.match(/Chrome\/[\d.]+/)}):`);
 console.log("  scores: " + CATEGORIES.map((c) => `${reports[0].categories[c].title} ${median(reports.map((r) => r.categories[c].score)).toFixed(2)}`).join(", "));
 console.log("  metrics: " + METRICS.map(([id, name, unit]) => `${name} ${show(median(reports.map((r) => r.audits[id].numericValue)), unit)}`).join(", "));
-// What keeps a category below 1, in any run.
+// What keeps a category below 1 (a metric: below 0.9), with its value in each run it failed in.
 const failing = new Map();
 for (const r of reports) {
   for (const c of CATEGORIES) {
     for (const ref of r.categories[c].auditRefs) {
       const a = r.audits[ref.id];
-      if (ref.weight > 0 && a.score !== null && a.score < 1 && (c !== "performance" || a.score < 0.9))
-        failing.set(`${c}: ${ref.id}`, `${a.title}${a.displayValue ? ` (${a.displayValue})` : ""}`);
+      if (ref.weight > 0 && a.score !== null && a.score < 1 && (c !== "performance" || a.score < 0.9)) {
+        const key = `${c}: ${a.title}`;
+        if (!failing.has(key)) failing.set(key, []);
+        failing.get(key).push(a.displayValue || String(a.score));
+      }
     }
   }
 }
-for (const [k, v] of failing) console.log(`  below 1: ${k}: ${v}`);
+for (const [k, v] of failing) console.log(`  below 1: ${k} (in ${v.length} of ${runs} runs: ${v.join(", ")})`);
 const out = arg("--json");
 if (out) writeFileSync(out, JSON.stringify(reports, null, 1));

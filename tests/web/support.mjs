@@ -36,18 +36,18 @@ export function servedBrowser(extraArgs = []) {
   return env;
 }
 
+// The path of a command on PATH, or null.
+export function which(name) {
+  try {
+    return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim() || null;
+  } catch {
+    return null;  // not on PATH
+  }
+}
+
 // The system's Chromium, or null (the tests then skip).
 export function findChromium() {
-  if (process.env.OTLAK_CHROMIUM) return process.env.OTLAK_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      const found = execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-      if (found) return found;
-    } catch {
-      // not on PATH
-    }
-  }
-  return null;
+  return process.env.OTLAK_CHROMIUM || which("chromium") || which("chromium-browser");
 }
 
 export function siteBuilt() {
