@@ -55,7 +55,8 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
     app->startup_.emplace_back(step, emscripten_get_now() - t0);
   };
 
-  // WebGL2 first: without it there is nothing to show, and the page says so.
+  // WebGL2 first: without it there is nothing to show, and the page says so. The page has made
+  // this canvas's context already (web/index.html, with these same attributes: change both).
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
