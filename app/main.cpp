@@ -38,11 +38,6 @@ int main(int argc, char** argv) {
   CLI::App root{"Otlak, a farming game", "otlak"};
   root.require_subcommand(1);
   root.set_version_flag("--version", "otlak " OTLAK_VERSION, "Print the version and exit");
-#if OTLAK_HAS_RENDER
-  root.footer(
-      "With no command, or with only options, otlak plays in a window: `otlak --size 720x1280` is "
-      "`otlak play --size 720x1280`. `otlak help` is `otlak --help`.");
-#endif
   int exitCode = 0;
   // The commands, in the order the usage lists them.
   addAutoplayCommand(root, exitCode, drawing);
@@ -50,6 +45,10 @@ int main(int argc, char** argv) {
   addRunCommand(root, exitCode, drawing);
 #if OTLAK_HAS_RENDER
   addPlayCommand(root, exitCode);
+  // After the commands, which would inherit it.
+  root.footer(
+      "With no command, or with only options, otlak plays in a window: `otlak --size 720x1280` is "
+      "`otlak play --size 720x1280`. `otlak help` is `otlak --help`.");
 #endif
   std::string usage = "otlak <command> [options]; commands:";
   for (const CLI::App* sub : root.get_subcommands({})) usage += " " + sub->get_name();
