@@ -180,6 +180,14 @@ int wrongPixels(GameWindow& window, int w, int h, std::string& first) {
   return wrong;
 }
 
+// X errors counted instead of Xlib's default, which exits the process (and leaves the test's
+// X server running).
+int gXErrors = 0;
+int countXError(Display*, XErrorEvent*) {
+  ++gXErrors;
+  return 0;
+}
+
 // The window grown past its first size, shrunk below it, back and grown again shows each frame
 // whole and in place, drawn by parts or swapped whole.
 void showsWholeFramesWhileResized(int samples) {
@@ -191,6 +199,8 @@ void showsWholeFramesWhileResized(int samples) {
   if (!window) GTEST_SKIP() << error;
   SCOPED_TRACE(window->description());
   window->keepBackBuffer();
+  gXErrors = 0;
+  const XErrorHandler before = XSetErrorHandler(countXError);
   struct Size {
     int w, h;
     bool byParts;
@@ -215,8 +225,10 @@ void showsWholeFramesWhileResized(int samples) {
         window->swapBuffers();
       std::string first;
       EXPECT_EQ(wrongPixels(*window, w, h, first), 0) << "frame " << frame << ": " << first;
+      EXPECT_EQ(gXErrors, 0) << "frame " << frame;
     }
   }
+  XSetErrorHandler(before);
 }
 
 // A software rasteriser's GLX window, which shows frames by copying (on a GPU: its EGL window).
