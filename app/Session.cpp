@@ -33,7 +33,12 @@ std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error) {
 }
 
 std::unique_ptr<Engine> openEngine(const SessionDef& def, const std::string& usage, int& exitCode) {
-  std::string error;
+  std::string error = Engine::assetsNotFound();
+  if (!error.empty()) {
+    std::fprintf(stderr, "otlak: %s\n", error.c_str());
+    exitCode = 1;
+    return nullptr;
+  }
   auto engine = makeEngine(def, error);
   if (engine) return engine;
   if (def.dataDir) {

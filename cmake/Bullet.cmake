@@ -1,4 +1,4 @@
-# Bullet is compiled with the project from Debian's source package (tools/deps-source), as three
+# Bullet is compiled with the project from Debian's source package (tools/fetch-sources), as three
 # static amalgamated sources, on the desktop and on the web alike. Debian's shared libbullet runs
 # the scalar fallbacks of Bullet's solver and vector maths on Linux, because Bullet switches its
 # SSE paths on only for Windows and macOS; compiled here they are on for every x86-64 build, which
@@ -7,6 +7,16 @@
 #
 # Defines PkgConfig::BULLET, the name the engine links against, also when OTLAK_SYSTEM_BULLET picks
 # Debian's shared library instead.
+
+# Where tools/fetch-sources put the source packages (deps/src/PACKAGE/); configuring only reads it.
+set(OTLAK_DEPS_DIR "${CMAKE_CURRENT_SOURCE_DIR}/deps" CACHE PATH "The source packages tools/fetch-sources fetched")
+
+# Stops configuring, in one line naming the command to run, when a source package is missing.
+function(otlak_need_source package)
+  if(NOT EXISTS "${OTLAK_DEPS_DIR}/src/${package}/.fetched")
+    message(FATAL_ERROR " otlak: no ${package} source package in ${OTLAK_DEPS_DIR}/src; run tools/fetch-sources (tools/install-deps runs it)")
+  endif()
+endfunction()
 
 # The Bullet release the build and its tuning are made for (Debian 12's and 13's); a source package
 # of another release stops configure instead of giving a physics build nobody tested.
@@ -70,15 +80,8 @@ endif()
 
 option(OTLAK_SYSTEM_BULLET "Link Debian's shared libbullet (scalar solver) instead of compiling Bullet's source package" OFF)
 if(NOT OTLAK_SYSTEM_BULLET)
-  set(_deps "${CMAKE_BINARY_DIR}/deps")
-  execute_process(COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tools/deps-source" "${_deps}" bullet
-    RESULT_VARIABLE _otlak_bullet_rc)
-  if(NOT _otlak_bullet_rc EQUAL 0)
-    message(FATAL_ERROR "otlak: Bullet's source package could not be fetched (see above). Run "
-      "tools/install-deps, which adds the deb-src entries `apt-get source` needs, or configure with "
-      "-DOTLAK_SYSTEM_BULLET=ON to link the system's shared libbullet (its solver is slower).")
-  endif()
-  otlak_add_bullet("${_deps}/src/bullet/src")
+  otlak_need_source(bullet)
+  otlak_add_bullet("${OTLAK_DEPS_DIR}/src/bullet/src")
   return()
 endif()
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

@@ -1,9 +1,14 @@
-# The web build's libraries, compiled with Emscripten from Debian's source packages (tools/web-deps
-# fetches them into the build folder at configure time) under the names the desktop build gets
-# from find_package, so the engine's target_link_libraries line is the same on both.
+# The web build's libraries, compiled with Emscripten from Debian's source packages (fetched once
+# by tools/fetch-sources; tools/web-deps prepares them in the build folder at configure time,
+# without the network) under the names the desktop build gets from find_package, so the engine's
+# target_link_libraries line is the same on both.
 
+include(cmake/Bullet.cmake)  # OTLAK_DEPS_DIR, otlak_need_source, otlak_add_bullet
+foreach(_package bullet imgui sqlite3)
+  otlak_need_source(${_package})
+endforeach()
 set(OTLAK_WEB_DEPS_DIR "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Where tools/web-deps puts the web build's sources")
-execute_process(COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-deps" "${OTLAK_WEB_DEPS_DIR}"
+execute_process(COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-deps" "${OTLAK_WEB_DEPS_DIR}" "${OTLAK_DEPS_DIR}"
   RESULT_VARIABLE _otlak_web_deps_rc)
 if(NOT _otlak_web_deps_rc EQUAL 0)
   message(FATAL_ERROR "otlak: tools/web-deps could not prepare the web build's sources (see above)")
@@ -52,7 +57,6 @@ target_compile_options(otlak_web_sqlite PRIVATE -w -Os)
 add_library(SQLite::SQLite3 ALIAS otlak_web_sqlite)
 
 # Bullet: the same static build as the desktop's.
-include(cmake/Bullet.cmake)
 otlak_add_bullet("${_deps}/src/bullet/src")
 
 # Dear ImGui core (its own stb copies), include paths as Debian's libimgui-dev gives them.

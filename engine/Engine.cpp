@@ -75,16 +75,43 @@ bool Engine::validLevelName(std::string_view name) {
   });
 }
 
-std::filesystem::path Engine::findAssetsDir() {
-  if (const char* env = std::getenv("OTLAK_ASSETS_DIR"); env && *env) return env;
+std::vector<std::filesystem::path> Engine::assetsDirCandidates() {
+  if (const char* env = std::getenv("OTLAK_ASSETS_DIR"); env && *env) return {env};
+  std::vector<std::filesystem::path> found;
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return found;
+  const auto bin = exe.parent_path();
+  found = {bin / "assets", (bin / ".." / "share" / "otlak" / "assets").lexically_normal()};
+  // The source tree's only for a binary of the build folder: an installed or copied one never
+  // reads it.
+  const auto build = std::filesystem::weakly_canonical(OTLAK_BUILD_DIR, ec);
   if (!ec) {
-    for (const auto& candidate :
-         {exe.parent_path() / "assets", exe.parent_path() / ".." / "share" / "otlak" / "assets"})
-      if (std::filesystem::is_directory(candidate / "levels", ec)) return candidate;
+    const auto rel = exe.lexically_relative(build);
+    if (!rel.empty() && *rel.begin() != "..") found.emplace_back(OTLAK_SOURCE_ASSETS_DIR);
   }
-  return OTLAK_SOURCE_ASSETS_DIR;
+  return found;
+}
+
+std::filesystem::path Engine::findAssetsDir() {
+  const auto candidates = assetsDirCandidates();
+  std::error_code ec;
+  for (const auto& c : candidates)
+    if (std::filesystem::is_directory(c / "levels", ec)) return c;
+  return candidates.empty() ? std::filesystem::path("assets") : candidates.front();
+}
+
+std::string Engine::assetsNotFound() {
+  if (const char* env = std::getenv("OTLAK_ASSETS_DIR"); env && *env) return "";
+  std::string looked;
+  std::error_code ec;
+  for (const auto& c : assetsDirCandidates()) {
+    if (std::filesystem::is_directory(c / "levels", ec)) return "";
+    looked += (looked.empty() ? "" : ", ") + c.string();
+  }
+  return "the game's assets (a folder holding levels/) are in none of: " +
+         (looked.empty() ? std::string("(the binary's own folder is unknown)") : looked) +
+         "; set OTLAK_ASSETS_DIR to them";
 }
 
 // ---- levels ----

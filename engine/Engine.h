@@ -133,8 +133,13 @@ class Engine {
   }
 
   static bool validLevelName(std::string_view name);
-  static std::filesystem::path
-  findAssetsDir();  // $OTLAK_ASSETS_DIR, next to the binary, source tree
+  // Where the assets are looked for: $OTLAK_ASSETS_DIR alone when set; else assets/ beside the
+  // binary, ../share/otlak/assets from it (installed), and the source tree's for a binary in the
+  // build folder.
+  static std::vector<std::filesystem::path> assetsDirCandidates();
+  static std::filesystem::path findAssetsDir();  // the first candidate holding levels/
+  // Empty when the assets were found (or OTLAK_ASSETS_DIR names them); else where it looked.
+  static std::string assetsNotFound();
 
  private:
   void applyPendingLevel();

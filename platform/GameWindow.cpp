@@ -162,6 +162,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   std::unique_ptr<GameWindow> gw(new GameWindow());
   gw->window_ = w;
   gw->copySubBuffer_ = copy;
+  gw->resizeBySwap_ = copy != nullptr;
   gw->glxDisplay_ = glxDisplay;
   gw->glxDrawable_ = glxDrawable;
   gw->input_ = std::make_unique<GlfwInputSource>(w);
@@ -186,8 +187,13 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   gw->iconified_ = glfwGetWindowAttrib(w, GLFW_ICONIFIED) != 0;
   glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int width, int height) {
     GameWindow* self = owner(win);
+    if (width == self->fbWidth_ && height == self->fbHeight_) return;
     self->fbWidth_ = width;
     self->fbHeight_ = height;
+    // Mesa's software rasteriser sizes a window's buffers anew only after a swap; until then the
+    // next frame would be drawn into the old ones (and a copy of the new size from them fails in
+    // the X server). A swap of the frame already shown makes the next one ask the window's size.
+    if (self->resizeBySwap_) glfwSwapBuffers(win);
   });
   glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
     GameWindow* self = owner(win);

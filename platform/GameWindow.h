@@ -81,6 +81,7 @@ class GameWindow {
   std::unique_ptr<GlfwInputSource> input_;
   std::string description_;
   int fbWidth_ = 0, fbHeight_ = 0;
+  bool resizeBySwap_ = false;  // a size change needs a swap before the next frame is drawn
   bool iconified_ = false;
 };
 

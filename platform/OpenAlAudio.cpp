@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -150,10 +152,42 @@ class OpenAlBackend : public AudioBackend {
   unsigned long long starts_ = 0;
 };
 
+// ALSA prints each failed attempt of OpenAL's probe (no card, no default device) to stderr; the
+// one line the engine logs says it all. OpenAL Soft loads libasound itself at run time, so its
+// error handler is set through the same library, loaded here only for the probe.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietAlsa {
+ public:
+  QuietAlsa() : lib_(dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+    if (lib_)
+      set_ = reinterpret_cast<int (*)(AlsaErrorHandler)>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(quietAlsa);
+  }
+  ~QuietAlsa() {
+    if (set_) set_(nullptr);  // ALSA's own handler again
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  void* lib_;
+  int (*set_)(AlsaErrorHandler) = nullptr;
+};
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> openOpenAl(std::string& error) {
-  ALCdevice* device = alcOpenDevice(nullptr);
+  // OpenAL Soft's own "(EE)" lines for the backends it tries; read once, when it starts. The
+  // user's setting wins.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  ALCdevice* device = nullptr;
+  {
+    const QuietAlsa quiet;
+    device = alcOpenDevice(nullptr);
+  }
   if (!device) {
     error = "OpenAL found no output device";
     return nullptr;

@@ -22,6 +22,8 @@
 
 #include "platform/GameWindow.h"
 
+#include <GLFW/glfw3.h>
+
 // GLFW's native handles (glfw3native.h would need the XRandR headers for these two).
 extern "C" Display* glfwGetX11Display(void);
 extern "C" Window glfwGetX11Window(GLFWwindow* window);
@@ -136,6 +138,104 @@ TEST(GameWindow, ShowsTheChangedPartsOfTheBackBuffer) {
   EXPECT_EQ(shown(*window, 0, 0, h), kRed);
   EXPECT_EQ(shown(*window, w - 1, h - 1, h), kRed);
 }
+
+// A frame with a picture that shows where it sits: red, a green block at the bottom left, a blue
+// strip along the top. 0xRRGGBB at GL's (x, y).
+unsigned long marked(int x, int y, int w, int h) {
+  if (y >= h - 4) return 0x0000ff;
+  if (x < w / 2 && y < h / 3) return kGreen;
+  return kRed;
+}
+void drawMarked(int w, int h) {
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  fill(1, 0);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, w / 2, h / 3);
+  fill(0, 1);
+  glScissor(0, h - 4, w, 4);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+// Pixels of the window's whole picture that differ from the marked frame, and the first of them.
+int wrongPixels(GameWindow& window, int w, int h, std::string& first) {
+  Display* display = glfwGetX11Display();
+  XSync(display, False);
+  XImage* image = XGetImage(display, glfwGetX11Window(window.glfwWindow()), 0, 0,
+                            static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (!image) {
+    first = "the window could not be read";
+    return w * h;
+  }
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(image, x, h - 1 - y) & 0xffffff;
+      if (p != marked(x, y, w, h) && wrong++ == 0)
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + std::to_string(p);
+    }
+  XDestroyImage(image);
+  return wrong;
+}
+
+// X errors counted instead of Xlib's default, which exits the process (and leaves the test's
+// X server running).
+int gXErrors = 0;
+int countXError(Display*, XErrorEvent*) {
+  ++gXErrors;
+  return 0;
+}
+
+// The window grown past its first size, shrunk below it, back and grown again shows each frame
+// whole and in place, drawn by parts or swapped whole.
+void showsWholeFramesWhileResized(int samples) {
+  VirtualDisplay display;
+  if (!display.ready()) GTEST_SKIP() << "Xvfb did not start (is it installed?)";
+  std::string error;
+  auto window = GameWindow::open(
+      WindowDef{.width = 64, .height = 48, .vsync = false, .samples = samples}, error);
+  if (!window) GTEST_SKIP() << error;
+  SCOPED_TRACE(window->description());
+  window->keepBackBuffer();
+  gXErrors = 0;
+  const XErrorHandler before = XSetErrorHandler(countXError);
+  struct Size {
+    int w, h;
+    bool byParts;
+  };
+  for (const Size s : {Size{64, 48, true}, Size{160, 120, true}, Size{40, 30, true},
+                       Size{64, 48, false}, Size{200, 100, true}, Size{30, 60, false}}) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    glfwSetWindowSize(window->glfwWindow(), s.w, s.h);
+    int w = 0, h = 0;
+    for (int i = 0; i < 500 && (w != s.w || h != s.h); ++i) {
+      window->waitEvents(0.01);
+      window->framebufferSize(w, h);
+    }
+    ASSERT_EQ(w, s.w);
+    ASSERT_EQ(h, s.h);
+    // The first frame at a size and one after it.
+    for (int frame = 0; frame < 2; ++frame) {
+      drawMarked(w, h);
+      if (s.byParts)
+        window->showParts(std::vector<Part>{{0, 0, w, h}});
+      else
+        window->swapBuffers();
+      std::string first;
+      EXPECT_EQ(wrongPixels(*window, w, h, first), 0) << "frame " << frame << ": " << first;
+      EXPECT_EQ(gXErrors, 0) << "frame " << frame;
+    }
+  }
+  XSetErrorHandler(before);
+}
+
+// A software rasteriser's GLX window, which shows frames by copying (on a GPU: its EGL window).
+TEST(GameWindow, ShowsWholeFramesWhileResized) { showsWholeFramesWhileResized(0); }
+
+// A multisampled window is an EGL one everywhere.
+TEST(GameWindow, ShowsWholeFramesWhileResizedThroughEgl) { showsWholeFramesWhileResized(4); }
 
 }  // namespace
 }  // namespace otlak::platform
