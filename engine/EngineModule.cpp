@@ -150,7 +150,8 @@ void registerEngineTypes(Registry& registry) {
       .field("text", &Text::text)
       .field("color", &Text::color)
       .field("fontSize", &Text::fontSize)
-      .field("alignment", &Text::alignment);
+      .field("alignment", &Text::alignment)
+      .field("outline", &Text::outline);
 }
 
 }  // namespace otlak
