@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PanelToggle.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -138,6 +139,15 @@ void registerEngineTypes(Registry& registry) {
       .field("pivot", &RectTransform::pivot)
       .field("offset", &RectTransform::offset)
       .field("size", &RectTransform::size);
+  registry.add<WideRectTransform>("WideRectTransform")
+      .field("anchorMin", &WideRectTransform::anchorMin)
+      .field("anchorMax", &WideRectTransform::anchorMax)
+      .field("pivot", &WideRectTransform::pivot)
+      .field("offset", &WideRectTransform::offset)
+      .field("size", &WideRectTransform::size);
+  registry.add<PanelToggle>("PanelToggle")
+      .field("panel", &PanelToggle::panel)
+      .method("toggle", &PanelToggle::toggle);
 
   registry.add<Slider>("Slider")
       .field("minValue", &Slider::minValue)

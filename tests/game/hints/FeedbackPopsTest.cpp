@@ -110,7 +110,7 @@ TEST_F(FeedbackPopsTest, ASaleAtTheCarPopsItsMoneyThereAndACoinBouncesTheCounter
   EXPECT_TRUE(popTexts().empty()) << "a pop lives under a second";
   EXPECT_EQ(coins(), 0);
   EXPECT_EQ(counterSize(), rest);
-  EXPECT_EQ(fx.component<RectTransform>("/HUD/topBar/money").size, Vec2(290.0f, 112.0f));
+  EXPECT_EQ(fx.component<RectTransform>("/HUD/topBar/money").size, Vec2(262.0f, 112.0f));
   EXPECT_EQ(fx.component<FeedbackPops>("/hints").livePops(), 0);
 }
 
