@@ -39,6 +39,15 @@ struct Shape {
 };
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
+// A farm on a screen of that shape, three frames in.
+Screen loadFarm(test::EngineFixture& fx, const std::string& level, Shape shape) {
+  const Screen screen{shape.width, shape.height};
+  fx.engine().input().setScreen(screen);
+  fx.engine().loadLevelNow(level);
+  fx.frames(3);
+  return screen;
+}
+
 TEST(HudLayout, TouchingOutsideAndTinyElementsAreFound) {
   test::EngineFixture fx;
   fx.load(R"({"objects": [{"name": "hud", "components": [{"type": "Canvas"}], "children": [
@@ -63,10 +72,7 @@ class FarmHudLayout : public ::testing::TestWithParam<std::tuple<std::string, Sh
 TEST_P(FarmHudLayout, FitsTheScreenWithNothingTouching) {
   const auto& [level, shape] = GetParam();
   test::EngineFixture fx;
-  const Screen screen{shape.width, shape.height};
-  fx.engine().input().setScreen(screen);
-  fx.engine().loadLevelNow(level);
-  fx.frames(3);
+  const Screen screen = loadFarm(fx, level, shape);
   ASSERT_EQ(fx.engine().log().errorCount(), 0u)
       << ::testing::PrintToString(fx.engine().log().errors());
   ASSERT_GT(visibleWidgets(fx.scene()).size(), 20u);
@@ -87,10 +93,7 @@ TEST_P(FarmHudLayout, FitsTheScreenWithNothingTouching) {
 TEST_P(FarmHudLayout, TheSettingsButtonSitsInTheTopBarAndOpensTheSoundSwitches) {
   const auto& [level, shape] = GetParam();
   test::EngineFixture fx;
-  const Screen screen{shape.width, shape.height};
-  fx.engine().input().setScreen(screen);
-  fx.engine().loadLevelNow(level);
-  fx.frames(3);
+  const Screen screen = loadFarm(fx, level, shape);
   const Canvas& hud = fx.component<Canvas>("/HUD");
   const Rect bar = hud.rectOf(fx.find("/HUD/topBar"), screen);
   const Rect button = hud.rectOf(fx.find("/HUD/topBar/settingsButton"), screen);
@@ -127,10 +130,7 @@ TEST(HudLayout, OnAPhoneOnItsSideTheHudTakesAtMostAFifthOfTheHeight) {
   for (const Shape shape : {Shape{640, 360}, Shape{844, 390}, Shape{812, 375}}) {
     SCOPED_TRACE(::testing::PrintToString(shape));
     test::EngineFixture fx;
-    const Screen screen{shape.width, shape.height};
-    fx.engine().input().setScreen(screen);
-    fx.engine().loadLevelNow("level1");
-    fx.frames(3);
+    const Screen screen = loadFarm(fx, "level1", shape);
     std::vector<bool> covered(static_cast<std::size_t>(shape.height), false);
     for (Widget* w : visibleWidgets(fx.scene())) {
       if (w->gameObject().path().rfind("/HUD/hints", 0) == 0) continue;  // floating hints
