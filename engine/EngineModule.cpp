@@ -33,6 +33,16 @@ struct RigidbodyAccess {
   static constexpr bool Rigidbody::*kinematic = &Rigidbody::kinematic_;
 };
 
+// The five placement fields of RectTransform and WideRectTransform.
+template <class T>
+void placementFields(TypeBuilder<T>&& type) {
+  type.template field<Vec2>("anchorMin", &T::anchorMin)
+      .template field<Vec2>("anchorMax", &T::anchorMax)
+      .template field<Vec2>("pivot", &T::pivot)
+      .template field<Vec2>("offset", &T::offset)
+      .template field<Vec2>("size", &T::size);
+}
+
 void registerEngineTypes(Registry& registry) {
   // ---- anim ----
   registry.add<Animator>("Animator")
@@ -133,18 +143,8 @@ void registerEngineTypes(Registry& registry) {
 
   registry.add<Image>("Image").field("color", &Image::color).field("sprite", &Image::sprite);
 
-  registry.add<RectTransform>("RectTransform")
-      .field("anchorMin", &RectTransform::anchorMin)
-      .field("anchorMax", &RectTransform::anchorMax)
-      .field("pivot", &RectTransform::pivot)
-      .field("offset", &RectTransform::offset)
-      .field("size", &RectTransform::size);
-  registry.add<WideRectTransform>("WideRectTransform")
-      .field("anchorMin", &WideRectTransform::anchorMin)
-      .field("anchorMax", &WideRectTransform::anchorMax)
-      .field("pivot", &WideRectTransform::pivot)
-      .field("offset", &WideRectTransform::offset)
-      .field("size", &WideRectTransform::size);
+  placementFields(registry.add<RectTransform>("RectTransform"));
+  placementFields(registry.add<WideRectTransform>("WideRectTransform"));
   registry.add<PanelToggle>("PanelToggle")
       .field("panel", &PanelToggle::panel)
       .method("toggle", &PanelToggle::toggle);

@@ -2,9 +2,7 @@
 
 namespace otlak {
 
-namespace {
-
-Rect place(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 offset, Vec2 size) {
+Rect RectPlacement::rectIn(const Rect& parent) const {
   const Vec2 origin = parent.min();
   const Vec2 extent(parent.width, parent.height);
   const Vec2 lo = origin + anchorMin * extent;
@@ -13,16 +11,6 @@ Rect place(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 
   const Vec2 pivotAt = lo + (hi - lo) * pivot + offset;
   const Vec2 corner = pivotAt - pivot * sz;
   return Rect{corner.x, corner.y, sz.x, sz.y};
-}
-
-}  // namespace
-
-Rect RectTransform::rectIn(const Rect& parent) const {
-  return place(parent, anchorMin, anchorMax, pivot, offset, size);
-}
-
-Rect WideRectTransform::rectIn(const Rect& parent) const {
-  return place(parent, anchorMin, anchorMax, pivot, offset, size);
 }
 
 }  // namespace otlak
