@@ -1,10 +1,11 @@
-// The farm's ground is drawn in layers (the ground, the grass over it, paths over that). Seen from
-// the camera, every pixel of the ground must show the top face of the highest layer there, as the
-// layers' tops alone would: a side face of a layer is the thin dark seam that ran along the
+// The farm's ground as the camera sees it. The ground is drawn in layers (the ground, the grass
+// over it, paths over that); every pixel of it must show the top face of the highest layer there,
+// as the layers' tops alone would: a side face of a layer is the thin dark seam that ran along the
 // roads' edges, a lower layer showing through is a gap where two pieces fail to meet, and two
-// pieces at depths the depth buffer cannot tell apart fight over the pixel. Rays from the eye
-// through the pixels of the view, against what the renderer draws (CoveredBoxes' pieces), with no
-// GL context.
+// pieces at depths the depth buffer cannot tell apart fight over the pixel (the level data's own
+// check, tests/game/levels/GroundLayersTest, keeps coplanar tops apart). Rays from the eye through
+// the pixels of the view, against what the renderer draws (CoveredBoxes' pieces), with no GL
+// context.
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,9 @@ struct Shape {
   int width, height;
 };
 
-class GroundLayers : public ::testing::TestWithParam<std::tuple<std::string, Shape>> {};
+class GroundView : public ::testing::TestWithParam<std::tuple<std::string, Shape>> {};
 
-TEST_P(GroundLayers, EveryPixelShowsTheTopOfTheHighestLayerWithNoSeamGapOrFight) {
+TEST_P(GroundView, EveryPixelShowsTheTopOfTheHighestLayerWithNoSeamGapOrFight) {
   const auto& [level, shape] = GetParam();
   test::EngineFixture fx;
   fx.engine().input().setScreen(Screen{shape.width, shape.height});
@@ -156,7 +157,7 @@ TEST_P(GroundLayers, EveryPixelShowsTheTopOfTheHighestLayerWithNoSeamGapOrFight)
   EXPECT_EQ(fights, 0) << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Farms, GroundLayers,
+INSTANTIATE_TEST_SUITE_P(Farms, GroundView,
                          ::testing::Combine(::testing::Values("level1", "level2"),
                                             ::testing::Values(Shape{540, 960}, Shape{640, 360})),
                          [](const auto& info) {
