@@ -179,8 +179,6 @@ TEST_F(FeedbackPopsHidden, NothingShowsWhileTheOverlaysAreNotShown) {
   EXPECT_EQ(GameData::Satilansut.value(), 3) << "the sales themselves happened";
 }
 
-}  // namespace
-
 // Each 0.2 the bag gains (a cut, as the axe adds it) sends a piece into the bag icon and moves the
 // bar under the count a fifth, while the count itself reads whole units as it always did.
 TEST_F(FeedbackPopsTest, EveryHitFliesAPieceIntoTheBagAndMovesItsBar) {
@@ -203,8 +201,6 @@ TEST_F(FeedbackPopsTest, EveryHitFliesAPieceIntoTheBagAndMovesItsBar) {
     EXPECT_EQ(shownOf("piece", 6), 0) << "and has landed in the bag";
   }
 }
-
-namespace {
 
 // A sale whose car stands at a screen's edge (a notch and a home bar taking some of it) pops its
 // "+5" wholly inside the safe area, for the whole of its life, on every edge.
