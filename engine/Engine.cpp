@@ -199,6 +199,7 @@ void Engine::frame(float dt) {
   gui_->beginPass();
   scene_->runGui(*gui_);
   showSettingsNotice();
+  drawPrompt();
   gui_->endPass();
 
   ++time_.frameCount_;
@@ -222,6 +223,32 @@ void Engine::showSettingsNotice() {
   gui_->beginArea(Rect{s.safeLeft + 16.0f, s.safeTop + 16.0f, static_cast<float>(s.width) - 32.0f,
                        2.0f * Gui::lineHeight(style.fontSize)});
   gui_->label(noticeText_, style);
+  gui_->endArea();
+}
+
+void Engine::showPrompt(std::string text, double seconds) {
+  promptText_ = std::move(text);
+  promptUntil_ = time_.unscaledTime_ + seconds;
+}
+
+const std::string& Engine::prompt() const {
+  static const std::string none;
+  return time_.unscaledTime_ > promptUntil_ ? none : promptText_;
+}
+
+void Engine::drawPrompt() {
+  const std::string& text = prompt();
+  if (text.empty()) return;
+  const Screen& s = gui_->screen();
+  GuiStyle style;
+  style.fontSize = std::max(16, std::min(s.width, s.height) / 20);
+  style.color = Vec4(1.0f, 0.92f, 0.4f, 1.0f);
+  style.outline = Vec4(0.05f, 0.04f, 0.02f, 1.0f);
+  style.centred = true;
+  const float line = Gui::lineHeight(style.fontSize);
+  gui_->beginArea(Rect{0.0f, 0.3f * static_cast<float>(s.height) - 0.5f * line,
+                       static_cast<float>(s.width), line});
+  gui_->label(text, style);
   gui_->endArea();
 }
 

@@ -78,6 +78,10 @@ class Engine {
   // the browser show them, headless runs only when asked, so scripted runs stay as they were.
   bool overlaysShown() const { return overlaysShown_; }
   void setOverlaysShown(bool shown) { overlaysShown_ = shown; }
+  // A line for the player, shown in the middle of the screen for `seconds` of real time (a new
+  // prompt replaces the old; an empty text takes it away). Drawn in the GUI pass.
+  void showPrompt(std::string text, double seconds);
+  const std::string& prompt() const;  // the one shown now; empty when none
   PhysicsWorld& physics() { return *physics_; }
   AnimationSystem& animation() { return *animation_; }
   AudioSystem& audio() {
@@ -145,6 +149,7 @@ class Engine {
   void applyPendingLevel();
   void stepPhysics();
   void showSettingsNotice();  // the store's notice(), in the GUI pass
+  void drawPrompt();
 
   std::filesystem::path assetsDir_;
   std::filesystem::path dataDir_;
@@ -172,6 +177,8 @@ class Engine {
   std::string currentLevel_;
   std::string noticeText_;
   double noticeUntil_ = 0.0;
+  std::string promptText_;
+  double promptUntil_ = 0.0;
   bool paused_ = false;
   bool overlaysShown_ = false;
   std::vector<std::pair<std::string, std::function<nlohmann::json()>>> dumpSections_;

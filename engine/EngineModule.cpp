@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PanelToggle.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -31,6 +32,16 @@ namespace otlak {
 struct RigidbodyAccess {
   static constexpr bool Rigidbody::*kinematic = &Rigidbody::kinematic_;
 };
+
+// The five placement fields of RectTransform and WideRectTransform.
+template <class T>
+void placementFields(TypeBuilder<T>&& type) {
+  type.template field<Vec2>("anchorMin", &T::anchorMin)
+      .template field<Vec2>("anchorMax", &T::anchorMax)
+      .template field<Vec2>("pivot", &T::pivot)
+      .template field<Vec2>("offset", &T::offset)
+      .template field<Vec2>("size", &T::size);
+}
 
 void registerEngineTypes(Registry& registry) {
   // ---- anim ----
@@ -132,12 +143,11 @@ void registerEngineTypes(Registry& registry) {
 
   registry.add<Image>("Image").field("color", &Image::color).field("sprite", &Image::sprite);
 
-  registry.add<RectTransform>("RectTransform")
-      .field("anchorMin", &RectTransform::anchorMin)
-      .field("anchorMax", &RectTransform::anchorMax)
-      .field("pivot", &RectTransform::pivot)
-      .field("offset", &RectTransform::offset)
-      .field("size", &RectTransform::size);
+  placementFields(registry.add<RectTransform>("RectTransform"));
+  placementFields(registry.add<WideRectTransform>("WideRectTransform"));
+  registry.add<PanelToggle>("PanelToggle")
+      .field("panel", &PanelToggle::panel)
+      .method("toggle", &PanelToggle::toggle);
 
   registry.add<Slider>("Slider")
       .field("minValue", &Slider::minValue)
@@ -150,7 +160,8 @@ void registerEngineTypes(Registry& registry) {
       .field("text", &Text::text)
       .field("color", &Text::color)
       .field("fontSize", &Text::fontSize)
-      .field("alignment", &Text::alignment);
+      .field("alignment", &Text::alignment)
+      .field("outline", &Text::outline);
 }
 
 }  // namespace otlak

@@ -237,6 +237,9 @@ void registerGameTypes(Registry& registry) {
       .field("stars", &FeedbackPops::stars)
       .field("counter", &FeedbackPops::counter)
       .field("counterText", &FeedbackPops::counterText)
+      .field("pieces", &FeedbackPops::pieces)
+      .field("bagIcon", &FeedbackPops::bagIcon)
+      .field("bagFill", &FeedbackPops::bagFill)
       .dumpOnly("livePops", [](const FeedbackPops& f) { return f.livePops(); });
   registry.add<FirstRunHints>("FirstRunHints")
       .field("hand", &FirstRunHints::hand)

@@ -11,6 +11,10 @@ namespace {
 constexpr float kOverlap = 0.25f;  // how far pieces reach over their seams and into the column
 constexpr float kMinCut = 1.0f;    // a hidden part narrower than this is not worth the pieces
 constexpr std::size_t kMaxPieces = 8;
+// A box this thin lying on the ground is a layer of it (a path, a field): its sides, a pixel high
+// at the camera's distance and shaded as walls, drew a dark seam along its edges over the layer
+// below. Such a slab shows its top face only, whatever the eye's side.
+constexpr float kSlab = 0.25f;
 
 // The part of [b0, b1] (a top face's extent along one axis) hiding a point seen from `eye` for
 // every growth factor from s1 to s2: both ends move linearly with the factor.
@@ -34,6 +38,10 @@ bool place(float lo, float hi, bool loExact, bool hiExact, float& center, float&
     }
   }
   return false;
+}
+
+bool groundSlab(const Vec3& lo, const Vec3& hi, float ground, const Vec3& eye) {
+  return hi.y - lo.y < kSlab && lo.y <= ground + 0.5f * kSlab && eye.y > hi.y;
 }
 
 bool same(const CoveredBoxes::Rect& a, const CoveredBoxes::Rect& b) {
@@ -70,15 +78,16 @@ int CoveredBoxes::cut(const RenderScene& scene, const std::vector<int>& visible,
   for (int k = 0; k < static_cast<int>(visible.size()); ++k) {
     const MeshInstance& m = scene.meshes[visible[k]];
     Box a;
-    if (tops_.empty() || !boxOf(m, a)) {
+    if (!boxOf(m, a) || (tops_.empty() && !groundSlab(a.lo, a.hi, scene.groundHeight, eye))) {
       out.push_back({visible[k], m.model, false});
       continue;
     }
-    const bool fromAbove =
-        eye.x > a.lo.x && eye.x < a.hi.x && eye.z > a.lo.z && eye.z < a.hi.z && eye.y > a.hi.y;
+    const bool slab = groundSlab(a.lo, a.hi, scene.groundHeight, eye);
+    const bool fromAbove = slab || (eye.x > a.lo.x && eye.x < a.hi.x && eye.z > a.lo.z &&
+                                    eye.z < a.hi.z && eye.y > a.hi.y);
     const Rect whole{a.lo.x, a.lo.z, a.hi.x, a.hi.z};
     rects_.assign(1, whole);
-    bool cut = false;
+    bool cut = slab;
     for (const Top& top : tops_) {
       if (top.at <= k || top.box.hi.y <= a.hi.y) continue;
       const float d = eye.y - top.box.hi.y;

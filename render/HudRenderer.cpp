@@ -69,6 +69,8 @@ std::vector<Line> layoutLines(ImFont* font, float size, const std::string& text,
   return lines;
 }
 
+constexpr float kRim = 0.07f;  // an outline's width, in font sizes
+
 void drawText(ImDrawList& dl, ImFont* font, const HudItem& item, float scale) {
   if (item.text.empty()) return;
   const float size = item.fontSize * scale;
@@ -83,14 +85,23 @@ void drawText(ImDrawList& dl, ImFont* font, const HudItem& item, float scale) {
   if (item.valign == HudVAlign::Middle) top = y + (h - total) * 0.5f;
   if (item.valign == HudVAlign::Bottom) top = y + h - total;
   const ImU32 col = toColor(item.color);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& l = lines[i];
-    float left = x;
-    if (item.align == HudAlign::Center) left = x + (w - l.width) * 0.5f;
-    if (item.align == HudAlign::Right) left = x + w - l.width;
-    dl.AddText(font, size,
-               ImVec2(std::round(left), std::round(top + lineHeight * static_cast<float>(i))), col,
-               l.begin, l.end);
+  // The rim: the glyphs in the outline colour, shifted round a small circle, under the text.
+  const float rim = std::max(1.0f, size * kRim);
+  const ImU32 rimCol = toColor(Vec4(Vec3(item.outline), item.outline.w * item.color.w));
+  const int rims = item.outline.w > 0.0f && item.color.w > 0.0f ? 8 : 0;
+  for (int k = 0; k <= rims; ++k) {
+    const float a = 0.7853982f * static_cast<float>(k);
+    const ImVec2 d = k < rims ? ImVec2(rim * std::cos(a), rim * std::sin(a)) : ImVec2(0, 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      float left = x;
+      if (item.align == HudAlign::Center) left = x + (w - l.width) * 0.5f;
+      if (item.align == HudAlign::Right) left = x + w - l.width;
+      dl.AddText(font, size,
+                 ImVec2(std::round(left) + d.x,
+                        std::round(top + lineHeight * static_cast<float>(i)) + d.y),
+                 k < rims ? rimCol : col, l.begin, l.end);
+    }
   }
 }
 

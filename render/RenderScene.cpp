@@ -16,7 +16,8 @@ bool same(const HudItem& a, const HudItem& b) {
          a.rect.h == b.rect.h && a.color == b.color && a.text == b.text &&
          a.fontSize == b.fontSize && a.align == b.align && a.valign == b.valign &&
          a.wrap == b.wrap && a.shape == b.shape && a.dimmed == b.dimmed &&
-         a.fraction == b.fraction && a.trackColor == b.trackColor && a.knob == b.knob;
+         a.fraction == b.fraction && a.trackColor == b.trackColor && a.knob == b.knob &&
+         a.outline == b.outline;
 }
 
 namespace {

@@ -56,6 +56,7 @@ struct HudItem {
   HudAlign align = HudAlign::Left;
   HudVAlign valign = HudVAlign::Top;
   bool wrap = true;
+  Vec4 outline{0.0f};  // a rim round the glyphs; alpha 0: none
   // Rect
   HudShape shape = HudShape::Plain;
   bool dimmed = false;  // the face of a button that is not interactable

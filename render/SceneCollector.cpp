@@ -168,6 +168,7 @@ void SceneCollector::collectHud(Engine& engine, RenderScene& out) {
         item.text = text->text;
         item.fontSize = text->pixelFontSize(screen);
         alignmentOf(text->alignment, item.align, item.valign);
+        item.outline = text->outline;
         out.hud.push_back(item);
       } else if (auto* slider = dynamic_cast<Slider*>(w)) {
         HudItem item;
@@ -190,6 +191,8 @@ void SceneCollector::collectHud(Engine& engine, RenderScene& out) {
     item.fontSize = static_cast<float>(label->style.fontSize > 0 ? label->style.fontSize
                                                                  : Gui::kDefaultFontSize);
     item.valign = HudVAlign::Middle;
+    item.align = label->style.centred ? HudAlign::Center : HudAlign::Left;
+    item.outline = label->style.outline;
     item.wrap = false;
     out.hud.push_back(item);
   }

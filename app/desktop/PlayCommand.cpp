@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/sdk/Sdks.h"
+#include "game/devtools/WipeConfirm.h"
 #include "platform/GameWindow.h"
 #include "platform/GlfwInputSource.h"
 #include "platform/OpenAlAudio.h"
@@ -99,7 +100,9 @@ int play(const PlayOptions& o) {
   std::unique_ptr<autoplay::BotInput> finger;
   if (o.autoplay)
     finger = std::make_unique<autoplay::BotInput>(Screen{std::max(fw, 1), std::max(fh, 1)});
-  engine->setInputSource(finger ? static_cast<InputSource*>(finger.get()) : &window->input());
+  // The mouse and keys ask before Delete wipes the farm; the bot's finger presses no keys.
+  const auto keys = confirmWipe(*engine, window->input());
+  engine->setInputSource(finger ? static_cast<InputSource*>(finger.get()) : keys.get());
   engine->audio().openDevice(platform::openOpenAl);
   Engine* e = engine.get();
   window->onIconify = [e](bool iconified) {

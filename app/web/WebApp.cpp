@@ -15,6 +15,7 @@
 #include "engine/sdk/Sdks.h"
 #include "engine/settings/SqliteSettingsStore.h"
 #include "game/GameModule.h"
+#include "game/devtools/WipeConfirm.h"
 #include "platform/OpenAlAudio.h"
 #include "platform/web/WebSettingsStore.h"
 
@@ -120,7 +121,8 @@ std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error)
         Screen{std::max(app->input_.width(), 1), std::max(app->input_.height(), 1)});
     engine.setInputSource(app->finger_.get());
   } else {
-    engine.setInputSource(&app->input_);
+    app->keys_ = confirmWipe(engine, app->input_);
+    engine.setInputSource(app->keys_.get());
   }
   try {
     engine.loadLevelNow(def.level);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/input/ConfirmedKey.h"
 #include "platform/web/WebInputSource.h"
 
 namespace otlak::render {
@@ -87,6 +88,7 @@ class WebApp {
   std::unique_ptr<Engine> engine_;
   platform::WebInputSource input_;
   std::unique_ptr<render::FrameRenderer> renderer_;
+  std::unique_ptr<ConfirmedKey> keys_;  // the page's input, asking before Delete wipes the farm
   std::unique_ptr<autoplay::BotInput> finger_;
   std::unique_ptr<autoplay::AutoplayBot> bot_;
   int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE

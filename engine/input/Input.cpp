@@ -51,4 +51,6 @@ void Input::pointerUp(Vec2 position) {
 
 void Input::pressKey(Key key) { keys_[static_cast<std::size_t>(key)] = true; }
 
+void Input::withholdKey(Key key) { keys_[static_cast<std::size_t>(key)] = false; }
+
 }  // namespace otlak

@@ -40,6 +40,7 @@ class Input {
   void pointerUp();
   void pointerUp(Vec2 position);
   void pressKey(Key key);
+  void withholdKey(Key key);  // a press a source decided the game should not see
   void setScreen(Screen screen) { screen_ = screen; }
 
  private:

@@ -201,7 +201,10 @@ Rect Canvas::rectIn(const GameObject& object, const Screen& screen, bool wide) c
   const float s = scaleFor(screen, wide);
   Rect r{px.x / s, px.y / s, px.width / s, px.height / s};
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if (const RectTransform* rt = (*it)->getComponent<RectTransform>()) r = rt->rectIn(r);
+    if (const WideRectTransform* w = wide ? (*it)->getComponent<WideRectTransform>() : nullptr)
+      r = w->rectIn(r);
+    else if (const RectTransform* rt = (*it)->getComponent<RectTransform>())
+      r = rt->rectIn(r);
   return Rect{r.x * s, r.y * s, r.width * s, r.height * s};
 }
 

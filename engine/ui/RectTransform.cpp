@@ -2,7 +2,7 @@
 
 namespace otlak {
 
-Rect RectTransform::rectIn(const Rect& parent) const {
+Rect RectPlacement::rectIn(const Rect& parent) const {
   const Vec2 origin = parent.min();
   const Vec2 extent(parent.width, parent.height);
   const Vec2 lo = origin + anchorMin * extent;

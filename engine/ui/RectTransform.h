@@ -20,8 +20,8 @@
 
 namespace otlak {
 
-class RectTransform : public Component {
- public:
+// The five fields and the placement they make.
+struct RectPlacement {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -30,5 +30,12 @@ class RectTransform : public Component {
 
   Rect rectIn(const Rect& parent) const;  // this object's rectangle inside parent (same units)
 };
+
+class RectTransform : public Component, public RectPlacement {};
+
+// WideRectTransform: where an object sits in a canvas's landscape layout, when that differs from
+// its RectTransform's (the same five fields, read in place of those). Without one the landscape
+// layout places the object by its RectTransform.
+class WideRectTransform : public Component, public RectPlacement {};
 
 }  // namespace otlak

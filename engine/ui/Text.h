@@ -1,7 +1,9 @@
 #pragma once
 // Text: a label drawn in its rectangle. Level fields: "text", "color" (RGBA 0..1), "fontSize"
 // (canvas units; scaled with the canvas), "alignment" ("UpperLeft", "UpperCenter", "UpperRight",
-// "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight").
+// "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"),
+// "outline" (RGBA; alpha 0, the default, draws none: a rim that keeps the text readable on any
+// ground).
 
 #include <span>
 #include <string>
@@ -30,6 +32,7 @@ class Text : public Widget {
   Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
   int fontSize = 40;
   TextAlignment alignment = TextAlignment::MiddleCenter;
+  Vec4 outline{0.0f};
 
   void setText(std::string value) { text = std::move(value); }
   void setColor(const Vec4& value) { color = value; }

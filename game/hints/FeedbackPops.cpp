@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/state/GameData.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 constexpr float kPopLife = 0.9f, kPopRise = 130.0f;  // seconds, canvas units
 constexpr float kCoinLife = 0.6f;
+constexpr float kPieceLife = 0.45f;
 constexpr float kStarLife = 0.55f, kStarReach = 170.0f;
 constexpr float kBounce = 0.25f;  // seconds of the counter's bounce
 constexpr float kZoneFill = 0.3f,
@@ -88,16 +90,35 @@ bool FeedbackPops::worldToCanvas(Vec3 world, Vec2& out) const {
   if (!cam || !canvas) return false;
   const Vec3 p = cam->worldToScreenPoint(world);
   if (p.z <= 0.0f) return false;
-  out = Vec2(p.x, p.y) / canvas->scaleFactor(input().screen());
+  const otlak::Rect area = canvas->pixelRect(input().screen());
+  out = (Vec2(p.x, p.y) - area.min()) / canvas->scaleFactor(input().screen());
   return true;
 }
 
-Vec2 FeedbackPops::counterCentre() const {
-  const GameObject* c = counter.get();
+// A HUD widget's centre in the units the flights move in: canvas units from the safe area's corner.
+Vec2 FeedbackPops::centreOf(const otlak::ObjectRef& widget) const {
+  const GameObject* c = widget.get();
   const otlak::Canvas* canvas = c ? c->getComponentInParent<otlak::Canvas>() : nullptr;
   if (!canvas) return Vec2(0.0f);
-  const otlak::Rect r = canvas->rectOf(*c, input().screen());
-  return Vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f) / canvas->scaleFactor(input().screen());
+  const otlak::Screen& screen = input().screen();
+  const otlak::Rect r = canvas->rectOf(*c, screen), area = canvas->pixelRect(screen);
+  return (Vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f) - area.min()) /
+         canvas->scaleFactor(screen);
+}
+
+// A "+N" centred near the edge moves in until its whole rectangle is inside the safe area.
+Vec2 FeedbackPops::keptInside(Vec2 centre, const GameObject& pop) const {
+  const auto* canvas = pop.getComponentInParent<otlak::Canvas>();
+  const auto* rt = pop.getComponent<otlak::RectTransform>();
+  if (!canvas || !rt) return centre;
+  const otlak::Screen& screen = input().screen();
+  const otlak::Rect area = canvas->pixelRect(screen);
+  const Vec2 extent = Vec2(area.width, area.height) / canvas->scaleFactor(screen);
+  const Vec2 half = 0.5f * rt->size;
+  for (int a = 0; a < 2; ++a)
+    centre[a] = extent[a] > 2.0f * half[a] ? std::clamp(centre[a], half[a], extent[a] - half[a])
+                                           : 0.5f * extent[a];
+  return centre;
 }
 
 void FeedbackPops::popAt(Vec2 at, const std::string& text) {
@@ -108,7 +129,7 @@ void FeedbackPops::popAt(Vec2 at, const std::string& text) {
 }
 
 void FeedbackPops::coinFrom(Vec2 at) {
-  if (Flight* f = take(coins, true)) f->from = at, f->to = counterCentre(), f->life = kCoinLife;
+  if (Flight* f = take(coins, true)) f->from = at, f->to = centreOf(counter), f->life = kCoinLife;
 }
 
 void FeedbackPops::burstAt(Vec2 at) {
@@ -126,6 +147,7 @@ void FeedbackPops::update() {
   const int sold = GameData::Satilansut.value(), money = GameData::Money.value(), done = claimed();
   const int capacity = GameData::Cantalimit.value(), power = GameData::Tirpanpower.value();
   const float caught = GameData::Levelotsayisi.value();
+  const float bag = GameData::Otsayisi.value();
   if (primed_) {
     const GameObject* car = scene().find("/sellcar");
     const GameObject* farmer = scene().find("/farmer");
@@ -139,10 +161,15 @@ void FeedbackPops::update() {
         worldToCanvas(farmer->transform().position() + Vec3(0.0f, 12.0f, 0.0f), at))
       popAt(at, amount(caught - lastCaught_));
     if (done > lastClaimed_) {
-      const Vec2 c = counterCentre();
+      const Vec2 c = centreOf(counter);
       popAt(c - Vec2(0.0f, 90.0f), concat("+", std::to_string(std::max(0, money - lastMoney_))));
       burstAt(c);
     }
+    // A cut or a chop (the bag's count rising while the farmer works, not a refill from a wipe).
+    if (bag > lastBag_ + 1e-4f && farmer &&
+        worldToCanvas(farmer->transform().position() + Vec3(0.0f, 6.0f, 0.0f), at))
+      if (Flight* f = take(pieces, true))
+        f->from = at, f->to = centreOf(bagIcon), f->life = kPieceLife, f->piece = true;
     if ((capacity > lastCapacity_ || power > lastPower_) && farmer &&
         worldToCanvas(farmer->transform().position() + Vec3(0.0f, 8.0f, 0.0f), at))
       burstAt(at);
@@ -150,7 +177,8 @@ void FeedbackPops::update() {
   primed_ = true;
   lastSold_ = sold, lastMoney_ = money, lastClaimed_ = done, lastCapacity_ = capacity,
   lastPower_ = power;
-  lastCaught_ = caught;
+  lastCaught_ = caught, lastBag_ = bag;
+  showBagFill(bag, static_cast<float>(capacity));
 
   const float dt = deltaTime();
   for (Flight& f : flights_) {
@@ -161,15 +189,17 @@ void FeedbackPops::update() {
     const float k = std::min(1.0f, f.age / f.life);
     rt->anchorMin = rt->anchorMax = Vec2(0.0f);
     if (f.coin) {
-      // Up and over to the counter, faster towards the end.
+      // Up and over to the counter (or the bag), faster towards the end.
       const float e = k * k;
-      rt->offset = glm::mix(f.from, f.to, e) + Vec2(0.0f, 120.0f * std::sin(3.14159f * k));
+      rt->offset = glm::mix(f.from, f.to, e) +
+                   Vec2(0.0f, (f.piece ? 60.0f : 120.0f) * std::sin(3.14159f * k));
     } else {
       rt->offset = glm::mix(f.from, f.to, 1.0f - (1.0f - k) * (1.0f - k));
+      if (o->getComponent<otlak::Text>()) rt->offset = keptInside(rt->offset, *o);
       setAlpha(*o, 1.0f - k * k);
     }
     if (k >= 1.0f) {
-      if (f.coin) bounce_ = kBounce;
+      if (f.coin && !f.piece) bounce_ = kBounce;
       setAlpha(*o, 1.0f);
       o->setActive(false);
     }
@@ -183,6 +213,16 @@ void FeedbackPops::update() {
       text->fontSize = static_cast<int>(std::lround(static_cast<float>(counterFont_) * s));
     }
   pulseZones();
+}
+
+// The bar under the bag's count: the part of the next whole unit gathered, so each 0.2 of a hit
+// moves it while the count itself still reads the whole units; full when the bag is.
+void FeedbackPops::showBagFill(float bag, float capacity) {
+  GameObject* o = bagFill.get();
+  auto* slider = o ? o->getComponent<otlak::Slider>() : nullptr;
+  if (!slider) return;
+  const float part = bag - std::floor(bag + 1e-4f);
+  slider->setValue(capacity > 0.0f && bag >= capacity ? 1.0f : std::max(0.0f, part));
 }
 
 // The marking of the zone the farmer stands in breathes; the others rest.

@@ -301,11 +301,12 @@
     update();
   }
 
-  // ---- ?stats=1: frame time and the game's work per frame in a corner, twice a second ----
+  // ---- ?stats=1: frame time and the game's work per frame, twice a second, at the left edge
+  // halfway down: the HUD's counters run along the top and the bottom in both layouts ----
   function showStats() {
     var box = document.createElement("div");
     box.id = "stats";
-    box.style.cssText = "position:fixed;left:calc(env(safe-area-inset-left) + 4px);top:calc(env(safe-area-inset-top) + 4px);" +
+    box.style.cssText = "position:fixed;left:calc(env(safe-area-inset-left) + 4px);top:50%;transform:translateY(-50%);" +
       "z-index:2;padding:3px 6px;border-radius:4px;background:rgba(0,0,0,0.6);color:#fff;" +
       "font:12px/1.3 ui-monospace,monospace;white-space:pre;pointer-events:none";
     document.body.appendChild(box);

@@ -118,6 +118,31 @@ TEST(CoveredBoxes, AGroundUnderAWiderLayerIsLeftOutWhole) {
   EXPECT_EQ(c.drawn[0].mesh, 1);
 }
 
+// A layer of the ground (a box thinner than a quarter unit lying on it) shows its top alone, from
+// above and from beside: its sides, a pixel high, drew a dark seam over the layer below.
+TEST(CoveredBoxes, ALayerOfTheGroundIsDrawnAsItsTopFaceFromEverySide) {
+  const MeshInstance path = boxBetween({-150, 0, 31}, {150, 0.1f, 49});
+  for (const Vec3 eye : {Vec3(0, 155, -35), Vec3(0, 155, 40), Vec3(400, 20, 100)}) {
+    const Cut c = cut(scene(eye, {path}));
+    ASSERT_EQ(c.drawn.size(), 1u);
+    EXPECT_TRUE(c.drawn[0].flat);
+    const Mat4& m = c.drawn[0].model;
+    EXPECT_EQ(m[3][1], 0.1f);
+    EXPECT_EQ(m[3][0] - 0.5f * m[0][0], -150.0f);
+    EXPECT_EQ(m[3][0] + 0.5f * m[0][0], 150.0f);
+    EXPECT_EQ(m[3][2] - 0.5f * m[2][2], 31.0f);
+    EXPECT_EQ(m[3][2] + 0.5f * m[2][2], 49.0f);
+  }
+  // Thicker, or standing off the ground: a box with sides.
+  for (const MeshInstance& box :
+       {boxBetween({-150, 0, 31}, {150, 0.3f, 49}), boxBetween({-150, 1, 31}, {150, 1.1f, 49})}) {
+    const Cut c = cut(scene({0, 155, -35}, {box}));
+    ASSERT_EQ(c.drawn.size(), 1u);
+    EXPECT_FALSE(c.drawn[0].flat);
+    EXPECT_EQ(c.drawn[0].model, box.model);
+  }
+}
+
 TEST(CoveredBoxes, LeavesOutOnlyWhatTheUpperTopHides) {
   struct Case {
     const char* what;
@@ -125,19 +150,19 @@ TEST(CoveredBoxes, LeavesOutOnlyWhatTheUpperTopHides) {
     MeshInstance upper;
     bool cut;
   };
-  const MeshInstance ground = boxBetween({-50, 0, -50}, {50, 0.1f, 50});
+  const MeshInstance ground = boxBetween({-50, 0, -50}, {50, 1, 50});
   const Case cases[] = {
       // Seen from above its footprint: flat pieces round the hidden column.
-      {"a path across the middle", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 0.2f, 60}), true},
-      {"a pen inside it", {3, 40, -30}, boxBetween({-20, 0, 10}, {10, 0.3f, 30}), true},
-      {"a pen at a corner", {0, 60, 0}, boxBetween({30, 0, 30}, {80, 0.3f, 80}), true},
-      {"a pen below a low eye", {0, 2, -45}, boxBetween({-10, 0, -10}, {10, 0.3f, 10}), true},
+      {"a path across the middle", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 2, 60}), true},
+      {"a pen inside it", {3, 40, -30}, boxBetween({-20, 0, 10}, {10, 3, 30}), true},
+      {"a pen at a corner", {0, 60, 0}, boxBetween({30, 0, 30}, {80, 3, 80}), true},
+      {"a pen below a low eye", {0, 20, -45}, boxBetween({-10, 0, -10}, {10, 3, 10}), true},
       // Seen from beside: boxes cut only where the column crosses from side to side.
-      {"from beside, a crossing path", {0, 40, -90}, boxBetween({-60, 0, -5}, {60, 0.2f, 5}), true},
-      {"from beside, a pen inside", {0, 40, -90}, boxBetween({-10, 0, -10}, {10, 0.3f, 10}), false},
-      {"a top at the same height", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 0.1f, 60}), false},
-      {"a see-through path", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 0.2f, 60}, 0.5f), false},
-      {"a top above the eye", {0, 0.15f, -30}, boxBetween({-5, 0, -60}, {5, 0.2f, 60}), false},
+      {"from beside, a crossing path", {0, 40, -90}, boxBetween({-60, 0, -5}, {60, 2, 5}), true},
+      {"from beside, a pen inside", {0, 40, -90}, boxBetween({-10, 0, -10}, {10, 3, 10}), false},
+      {"a top at the same height", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 1, 60}), false},
+      {"a see-through path", {0, 40, -30}, boxBetween({-5, 0, -60}, {5, 2, 60}, 0.5f), false},
+      {"a top above the eye", {0, 1.5f, -30}, boxBetween({-5, 0, -60}, {5, 2, 60}), false},
   };
   for (const Case& k : cases) {
     const RenderScene s = scene(k.eye, {ground, k.upper});
@@ -152,8 +177,8 @@ TEST(CoveredBoxes, LeavesOutOnlyWhatTheUpperTopHides) {
 }
 
 TEST(CoveredBoxes, KeepsWhatALaterListOrATurnedBoxMayShow) {
-  const MeshInstance ground = boxBetween({-50, 0, -50}, {50, 0.1f, 50});
-  const MeshInstance path = boxBetween({-5, 0, -60}, {5, 0.2f, 60});
+  const MeshInstance ground = boxBetween({-50, 0, -50}, {50, 1, 50});
+  const MeshInstance path = boxBetween({-5, 0, -60}, {5, 2, 60});
   MeshInstance turned = path;
   turned.model = glm::rotate(path.model, 0.1f, Vec3(0, 1, 0));
   MeshInstance sphere = path;

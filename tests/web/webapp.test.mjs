@@ -183,7 +183,7 @@ describe("the web build as a phone app", { skip }, () => {
     await context.close();
   });
 
-  test("?stats=1 shows frame time and work per frame in a corner; without it nothing", async () => {
+  test("?stats=1 shows frame time and work per frame at the left edge halfway down, off the HUD's counters; without it nothing", async () => {
     const context = await phoneContext(env.browser);
     const page = await openGame(context, env.server.url + "?stats=1");
     await page.waitForFunction(() => window.otlak.status().stats !== null, null, { timeout: 10000 });
@@ -192,7 +192,10 @@ describe("the web build as a phone app", { skip }, () => {
       JSON.stringify(s));
     assert.match(await page.locator("#stats").textContent(), /^frame \d+\.\d ms \(max \d+\.\d, \d+\/s\)\nwork +\d+\.\d ms \(max \d+\.\d\)$/);
     const box = await page.locator("#stats").boundingBox();
-    assert.ok(box.x < 20 && box.y < 20, `in the corner: ${JSON.stringify(box)}`);
+    // The counters run along the top and the bottom of the screen in both layouts.
+    const view = page.viewportSize();
+    assert.ok(box.x < 20 && Math.abs(box.y + box.height / 2 - view.height / 2) < 4,
+      `at the left edge halfway down: ${JSON.stringify(box)} in ${JSON.stringify(view)}`);
 
     await page.close();
     const plain = await openGame(context, env.server.url, { frames: 40 });

@@ -92,6 +92,35 @@ TEST_F(CanvasLayoutTest, AWideScreenUsesTheLandscapeReferenceOnlyWhenOneIsSet) {
   EXPECT_FLOAT_EQ(canvas.scaleFactor({720, 1280}), 2.0f / 3.0f);
 }
 
+// An object with a WideRectTransform sits by it in the landscape layout and by its RectTransform
+// in the portrait one; its children follow it in each.
+TEST(WideRectTransform, PlacesTheObjectInTheLandscapeLayoutOnly) {
+  otlak::test::EngineFixture fx;
+  fx.load(
+      R"({"objects": [{"name": "ui", "components": [{"type": "Canvas", "landscapeReferenceResolution": [2000, 1000]}], "children": [
+    {"name": "bar", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "offset": [0, -20], "size": [-40, 150]},
+      {"type": "WideRectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "offset": [10, -10], "size": [600, 100]},
+      {"type": "Image"}], "children": [
+      {"name": "dot", "components": [
+        {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "size": [50, 50]},
+        {"type": "Image"}]}]}]}]})");
+  const Canvas& canvas = fx.component<Canvas>("/ui");
+  const Rect portrait = canvas.rectOf(fx.find("/ui/bar"), Screen{1080, 1920});
+  EXPECT_FLOAT_EQ(portrait.x, 20.0f);
+  EXPECT_FLOAT_EQ(portrait.width, 1040.0f);
+  EXPECT_FLOAT_EQ(portrait.y, 1920.0f - 20.0f - 150.0f);
+  // Landscape, 1 px a unit: the bar 600 x 100 at the top-left, the dot in its bottom-right corner.
+  const Rect wide = canvas.rectOf(fx.find("/ui/bar"), Screen{2000, 1000});
+  EXPECT_FLOAT_EQ(wide.x, 10.0f);
+  EXPECT_FLOAT_EQ(wide.y, 1000.0f - 10.0f - 100.0f);
+  EXPECT_FLOAT_EQ(wide.width, 600.0f);
+  EXPECT_FLOAT_EQ(wide.height, 100.0f);
+  const Rect dot = canvas.rectOf(fx.find("/ui/bar/dot"), Screen{2000, 1000});
+  EXPECT_FLOAT_EQ(dot.x, 10.0f + 600.0f - 50.0f);
+  EXPECT_FLOAT_EQ(dot.y, wide.y);
+}
+
 TEST_F(CanvasLayoutTest, SafeAreaInsetsMoveTheLayoutOffTheNotchAndHomeBar) {
   Screen s{1080, 1920};
   s.safeTop = 100;

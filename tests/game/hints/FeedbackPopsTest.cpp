@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/hints/FeedbackPops.h"
 #include "game/state/GameData.h"
@@ -110,7 +111,7 @@ TEST_F(FeedbackPopsTest, ASaleAtTheCarPopsItsMoneyThereAndACoinBouncesTheCounter
   EXPECT_TRUE(popTexts().empty()) << "a pop lives under a second";
   EXPECT_EQ(coins(), 0);
   EXPECT_EQ(counterSize(), rest);
-  EXPECT_EQ(fx.component<RectTransform>("/HUD/topBar/money").size, Vec2(290.0f, 112.0f));
+  EXPECT_EQ(fx.component<RectTransform>("/HUD/topBar/money").size, Vec2(262.0f, 112.0f));
   EXPECT_EQ(fx.component<FeedbackPops>("/hints").livePops(), 0);
 }
 
@@ -176,6 +177,72 @@ TEST_F(FeedbackPopsHidden, NothingShowsWhileTheOverlaysAreNotShown) {
     ASSERT_EQ(counterSize(), rest) << f;
   }
   EXPECT_EQ(GameData::Satilansut.value(), 3) << "the sales themselves happened";
+}
+
+// Each 0.2 the bag gains (a cut, as the axe adds it) sends a piece into the bag icon and moves the
+// bar under the count a fifth, while the count itself reads whole units as it always did.
+TEST_F(FeedbackPopsTest, EveryHitFliesAPieceIntoTheBagAndMovesItsBar) {
+  const Slider& bar = fx.component<Slider>("/HUD/topBar/bag/bagFill");
+  const Text& count = fx.component<Text>("/HUD/topBar/bag/kupText");
+  const struct {
+    float bag, bar;
+    const char* text;
+  } steps[] = {{0.2f, 0.2f, "0 / 60"},  {0.4f, 0.4f, "0 / 60"}, {0.6f, 0.6f, "0 / 60"},
+               {0.8f, 0.8f, "0 / 60"},  {1.0f, 0.0f, "1 / 60"}, {1.2f, 0.2f, "1 / 60"},
+               {60.0f, 1.0f, "60 / 60"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.bag);
+    GameData::Otsayisi = s.bag;
+    fx.frames(1);
+    EXPECT_NEAR(bar.value, s.bar, 1e-3f);
+    EXPECT_EQ(count.text, s.text);
+    EXPECT_GE(shownOf("piece", 6), 1) << "a piece flies for the hit";
+    fx.seconds(0.6f);
+    EXPECT_EQ(shownOf("piece", 6), 0) << "and has landed in the bag";
+  }
+}
+
+// A sale whose car stands at a screen's edge (a notch and a home bar taking some of it) pops its
+// "+5" wholly inside the safe area, for the whole of its life, on every edge.
+TEST(FeedbackPopsEdges, APopNearEachEdgeIsDrawnWhollyInsideTheSafeArea) {
+  for (const Screen screen :
+       {Screen{540, 960, 0.0f, 24.0f, 60.0f, 40.0f}, Screen{960, 540, 44.0f, 44.0f, 0.0f, 20.0f}}) {
+    const Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
+    for (const Vec2 edge : {Vec2(0.99f, 0.5f), Vec2(0.01f, 0.5f), Vec2(0.5f, 0.99f),
+                            Vec2(0.5f, 0.01f), Vec2(0.99f, 0.99f), Vec2(0.01f, 0.01f)}) {
+      SCOPED_TRACE(::testing::PrintToString(edge) + " of " + std::to_string(screen.width) + "x" +
+                   std::to_string(screen.height));
+      test::EngineFixture fx;
+      fx.engine().setOverlaysShown(true);
+      fx.engine().input().setScreen(screen);
+      fx.engine().loadLevelNow("level1");
+      fx.frames(3);
+      // The car where its pop's point (14 above it) is seen at that spot of the screen.
+      const Camera& cam = *Camera::main(fx.scene());
+      const Vec3 a = cam.screenToWorldPoint(Vec3(edge * size, 10.0f));
+      const Vec3 b = cam.screenToWorldPoint(Vec3(edge * size, 200.0f));
+      const Vec3 point = a + (b - a) * ((14.0f - a.y) / (b.y - a.y));
+      fx.find("/sellcar").transform().setPosition(point - Vec3(0.0f, 14.0f, 0.0f));
+      GameData::Satilansut = GameData::Satilansut + 1;
+      const Rect safe = fx.component<Canvas>("/HUD").pixelRect(screen);
+      int shown = 0;
+      for (int f = 0; f < 60; ++f) {
+        fx.frames(1);
+        for (int i = 0; i < 6; ++i) {
+          GameObject& p = fx.find("/HUD/hints/pops/pop" + std::to_string(i));
+          if (!p.activeInHierarchy()) continue;
+          ++shown;
+          const Rect r = p.getComponent<Text>()->screenRect(screen);
+          ASSERT_TRUE(r.x >= safe.x - 0.01f && r.y >= safe.y - 0.01f &&
+                      r.x + r.width <= safe.x + safe.width + 0.01f &&
+                      r.y + r.height <= safe.y + safe.height + 0.01f)
+              << "the pop at " << r.x << ", " << r.y << " (" << r.width << " x " << r.height
+              << ") leaves the safe area on frame " << f;
+        }
+      }
+      EXPECT_GT(shown, 20);
+    }
+  }
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST_P(EdgePointer, StaysClearOfTheStandingWidgets) {
 
   const Canvas& canvas = fx.component<Canvas>("/HUD");
   std::vector<Rect> standing;
-  for (const char* path : {"/HUD/topBar", "/HUD/audioToggles", "/HUD/soldBar", "/HUD/pens"})
+  // The sound switches open over the farm only on a tap of the settings button in the top bar.
+  for (const char* path : {"/HUD/topBar", "/HUD/soldBar", "/HUD/pens"})
     standing.push_back(canvas.rectOf(fx.find(path), screen));
   const Vec3 car = fx.find("/sellArea").transform().position();
   GameObject& farmer = fx.find("/farmer");

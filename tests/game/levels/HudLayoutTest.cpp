@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ struct Shape {
 };
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
+// A farm on a screen of that shape, three frames in.
+Screen loadFarm(test::EngineFixture& fx, const std::string& level, Shape shape) {
+  const Screen screen{shape.width, shape.height};
+  fx.engine().input().setScreen(screen);
+  fx.engine().loadLevelNow(level);
+  fx.frames(3);
+  return screen;
+}
+
 TEST(HudLayout, TouchingOutsideAndTinyElementsAreFound) {
   test::EngineFixture fx;
   fx.load(R"({"objects": [{"name": "hud", "components": [{"type": "Canvas"}], "children": [
@@ -61,23 +72,45 @@ class FarmHudLayout : public ::testing::TestWithParam<std::tuple<std::string, Sh
 TEST_P(FarmHudLayout, FitsTheScreenWithNothingTouching) {
   const auto& [level, shape] = GetParam();
   test::EngineFixture fx;
-  const Screen screen{shape.width, shape.height};
-  fx.engine().input().setScreen(screen);
-  fx.engine().loadLevelNow(level);
-  fx.frames(3);
+  const Screen screen = loadFarm(fx, level, shape);
   ASSERT_EQ(fx.engine().log().errorCount(), 0u)
       << ::testing::PrintToString(fx.engine().log().errors());
   ASSERT_GT(visibleWidgets(fx.scene()).size(), 20u);
   EXPECT_EQ(layoutFaults(fx.scene(), screen, true), std::vector<std::string>{});
 
   // The pages open over the HUD on purpose; each must still fit the screen.
-  for (const char* page :
-       {"/HUD/upgradePage", "/HUD/taskPage", "/HUD/completedText", "/HUD/taskPageArka"}) {
+  for (const char* page : {"/HUD/upgradePage", "/HUD/taskPage", "/HUD/completedText",
+                           "/HUD/taskPageArka", "/HUD/audioToggles"}) {
     SCOPED_TRACE(page);
     fx.find(page).setActive(true);
     EXPECT_EQ(layoutFaults(fx.scene(), screen, false), std::vector<std::string>{});
     fx.find(page).setActive(false);
   }
+}
+
+// The settings button lies inside the top bar, so it covers nothing of the farm, and a tap opens
+// the sound switches over the farm and a second tap closes them.
+TEST_P(FarmHudLayout, TheSettingsButtonSitsInTheTopBarAndOpensTheSoundSwitches) {
+  const auto& [level, shape] = GetParam();
+  test::EngineFixture fx;
+  const Screen screen = loadFarm(fx, level, shape);
+  const Canvas& hud = fx.component<Canvas>("/HUD");
+  const Rect bar = hud.rectOf(fx.find("/HUD/topBar"), screen);
+  const Rect button = hud.rectOf(fx.find("/HUD/topBar/settingsButton"), screen);
+  EXPECT_TRUE(bar.contains(button.min()) && bar.contains(button.max()));
+  EXPECT_GE(button.width, 0.025f * static_cast<float>(std::max(screen.width, screen.height)));
+  GameObject& panel = fx.find("/HUD/audioToggles");
+  EXPECT_FALSE(panel.activeInHierarchy()) << "the switches wait behind the button";
+  const Vec2 at(button.x + 0.5f * button.width, button.y + 0.5f * button.height);
+  for (bool open : {true, false}) {
+    const long long f = fx.engine().time().frameCount();
+    fx.timeline().add({f, InputTimeline::Event::Down, true, at});
+    fx.timeline().add({f + 2, InputTimeline::Event::Up, true, at});
+    fx.frames(4);
+    EXPECT_EQ(panel.activeInHierarchy(), open);
+  }
+  EXPECT_EQ(fx.component<Text>("/HUD/audioToggles/soundToggle/label").text, "SOUND ON");
+  EXPECT_EQ(fx.component<Text>("/HUD/audioToggles/vibrationToggle/label").text, "VIBRATE ON");
 }
 
 const Shape kShapes[] = {{360, 640}, {390, 844}, {540, 960}, {844, 390}};
@@ -90,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(Farms, FarmHudLayout,
                            return std::get<0>(info.param) + "_" + std::to_string(s.width) + "x" +
                                   std::to_string(s.height);
                          });
+
+// On a phone on its side the farm keeps most of the screen: the rows of the screen that a standing
+// widget covers are at most 22 % of its height.
+TEST(HudLayout, OnAPhoneOnItsSideTheHudTakesAtMostAFifthOfTheHeight) {
+  for (const Shape shape : {Shape{640, 360}, Shape{844, 390}, Shape{812, 375}}) {
+    SCOPED_TRACE(::testing::PrintToString(shape));
+    test::EngineFixture fx;
+    const Screen screen = loadFarm(fx, "level1", shape);
+    std::vector<bool> covered(static_cast<std::size_t>(shape.height), false);
+    for (Widget* w : visibleWidgets(fx.scene())) {
+      if (w->gameObject().path().rfind("/HUD/hints", 0) == 0) continue;  // floating hints
+      const Rect r = w->screenRect(screen);
+      for (int y = std::max(0, static_cast<int>(r.y));
+           y < std::min(shape.height, static_cast<int>(std::ceil(r.y + r.height))); ++y)
+        covered[static_cast<std::size_t>(y)] = true;
+    }
+    const auto rows = std::count(covered.begin(), covered.end(), true);
+    EXPECT_LE(static_cast<double>(rows), 0.22 * shape.height) << rows << " rows";
+  }
+}
 
 // The layout each window shape gets. The phone shapes keep theirs; strips and tiny windows, where
 // the HUD would overlap itself or shrink its text below 9 px, get the panel.
