@@ -33,6 +33,16 @@ constexpr float kSweepMargin =
     0.25f;  // m added to a body's reach when looking for what to sweep against
 constexpr float kBoxMargin = 0.04f;  // Bullet's default; smaller for small boxes
 
+// Frees the record at i; the last one takes its place (records know their index).
+template <class Rec>
+void removeRecord(std::vector<std::unique_ptr<Rec>>& records, std::size_t i) {
+  if (i + 1 != records.size()) {
+    records[i] = std::move(records.back());
+    records[i]->index = i;
+  }
+  records.pop_back();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -170,12 +180,7 @@ void PhysicsWorld::Impl::dropCollider(ColliderRec& r, std::vector<Event>& exits)
   if (r.shapeObj) graveyard.push_back(std::move(r.shapeObj));
   r.collider->world_ = nullptr;
   r.collider->record_ = nullptr;
-  const std::size_t i = r.index;
-  if (i + 1 != colliders.size()) {
-    colliders[i] = std::move(colliders.back());
-    colliders[i]->index = i;
-  }
-  colliders.pop_back();
+  removeRecord(colliders, r.index);
 }
 
 // Rebuilds the Bullet shape from the collider's fields; false if the fields are unusable.
@@ -393,12 +398,7 @@ void PhysicsWorld::Impl::dropBody(BodyRec& br) {
   removeBodyFromWorld(br);
   br.rb->world_ = nullptr;
   br.rb->record_ = nullptr;
-  const std::size_t i = br.index;
-  if (i + 1 != bodies.size()) {
-    bodies[i] = std::move(bodies.back());
-    bodies[i]->index = i;
-  }
-  bodies.pop_back();
+  removeRecord(bodies, br.index);
 }
 
 btTransform PhysicsWorld::Impl::bodyPose(BodyRec& br, bool& ok) {
