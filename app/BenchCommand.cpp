@@ -2,11 +2,13 @@
 // one RESULT line (game/bench/BenchRun).
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "game/bench/BenchModule.h"
 #include "game/bench/BenchRun.h"
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 struct BenchOptions {
   otlak::BenchRunDef run;
   std::uint64_t seed = 1;
+  std::string dump;
 };
 
 int runBench(const BenchOptions& o) {
@@ -22,7 +25,7 @@ int runBench(const BenchOptions& o) {
   auto engine = app::openEngine(
       app::SessionDef{
           .dataDir = std::nullopt, .seed = o.seed, .echoLog = false, .memorySettings = true},
-      "", failed);
+      "", failed, {benchModule()});
   if (!engine) return failed;
   std::string line, error;
   const bool ok = otlak::runBench(*engine, o.run, line, error);
@@ -31,6 +34,14 @@ int runBench(const BenchOptions& o) {
     std::fflush(stdout);
   }
   if (!ok) std::fprintf(stderr, "otlak: %s\n", error.c_str());
+  if (!o.dump.empty()) {
+    std::ofstream out(o.dump);
+    out << engine->dump().dump(1) << '\n';
+    if (!out) {
+      std::fprintf(stderr, "otlak: cannot write the dump to %s\n", o.dump.c_str());
+      return 1;
+    }
+  }
   return ok ? 0 : 1;
 }
 
@@ -53,6 +64,14 @@ void addBenchCommand(CLI::App& root, int& exitCode) {
   cmd->add_option("--solver-iterations", opts->run.solverIterations,
                   "Contact solver passes per physics step (default 6)")
       ->check(CLI::Range(1, 1000));
+  // The work of the burst, for the cost curve of bench/README.md.
+  cmd->add_option("--pieces-per-burst", opts->run.piecesPerBurst,
+                  "Pieces spawned by each burst (default 8, the level's)")
+      ->check(CLI::Range(1, otlak::kMaxPiecesPerBurst));
+  cmd->add_option("--bursts-per-second", opts->run.burstsPerSecond,
+                  "Bursts per second of game time (default 10, the level's)")
+      ->check(CLI::Range(1, otlak::kMaxBurstsPerSecond));
+  cmd->add_option("--dump", opts->dump, "Write the final state as JSON here (the areas' places)");
   cmd->callback([opts, &exitCode] { exitCode = runBench(*opts); });
 }
 

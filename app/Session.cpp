@@ -11,10 +11,12 @@
 
 namespace otlak::app {
 
-std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error) {
+std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error,
+                                   const std::vector<EngineModule>& extra) {
   EngineDef ed;
   ed.seed = def.seed;
   ed.modules = {gameModule()};
+  ed.modules.insert(ed.modules.end(), extra.begin(), extra.end());
   ed.echoLog = def.echoLog;
   if (!def.memorySettings) {
     try {
@@ -32,14 +34,15 @@ std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error) {
   return engine;
 }
 
-std::unique_ptr<Engine> openEngine(const SessionDef& def, const std::string& usage, int& exitCode) {
+std::unique_ptr<Engine> openEngine(const SessionDef& def, const std::string& usage, int& exitCode,
+                                   const std::vector<EngineModule>& extra) {
   std::string error = Engine::assetsNotFound();
   if (!error.empty()) {
     std::fprintf(stderr, "otlak: %s\n", error.c_str());
     exitCode = 1;
     return nullptr;
   }
-  auto engine = makeEngine(def, error);
+  auto engine = makeEngine(def, error, extra);
   if (engine) return engine;
   if (def.dataDir) {
     exitCode = badArgument("--data-dir: " + error, usage);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -22,12 +23,14 @@ struct SessionDef {
   bool memorySettings = false;  // no file at all (benchmarks)
 };
 
-// Null on failure, with the reason in `error`.
-std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error);
+// Null on failure, with the reason in `error`. `extra`: modules after the game's (the benchmarks').
+std::unique_ptr<Engine> makeEngine(const SessionDef& def, std::string& error,
+                                   const std::vector<EngineModule>& extra = {});
 
 // makeEngine for a command: on failure prints the reason and sets exitCode (2 when it came from
 // --data-dir, a bad argument; 1 otherwise) and returns null.
-std::unique_ptr<Engine> openEngine(const SessionDef& def, const std::string& usage, int& exitCode);
+std::unique_ptr<Engine> openEngine(const SessionDef& def, const std::string& usage, int& exitCode,
+                                   const std::vector<EngineModule>& extra = {});
 
 // Loads the first level of a command at once; on failure prints the reason and returns false.
 bool loadFirstLevel(Engine& engine, const std::string& level);

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/level/LevelError.h"
 #include "game/GameModule.h"
+#include "game/bench/BenchModule.h"
 #include "game/bench/BenchRun.h"
 
 using otlak::app::WebApp;
@@ -105,7 +106,7 @@ int runPageBench(const std::string& scenario) {
     ed.assetsDir = "/assets";
     ed.seed = 1;
     ed.echoLog = false;
-    ed.modules = {gameModule()};
+    ed.modules = {gameModule(), benchModule()};
     gBench = std::make_unique<PageBench>();
     gBench->engine = std::make_unique<otlak::Engine>(std::move(ed));
     otlak::BenchRunDef def;

@@ -5,13 +5,14 @@
 #include <stdexcept>
 
 #include "game/GameModule.h"
+#include "game/bench/BenchModule.h"
 
 namespace otlak::bench {
 
 EngineDef engineDef(std::vector<EngineModule> extra) {
   EngineDef d;
   d.echoLog = false;
-  d.modules = {gameModule()};
+  d.modules = {gameModule(), benchModule()};
   d.modules.insert(d.modules.end(), extra.begin(), extra.end());
   return d;
 }

@@ -37,7 +37,12 @@ bool BenchRun::load(Engine& engine, const BenchRunDef& def, std::string& error) 
             std::to_string(benches.size());
     return false;
   }
-  bench_ = Ref<BurstBench>(benches.front());
+  BurstBench& bench = *benches.front();
+  // Before the first frame, whose start() schedules the bursts.
+  if (def.piecesPerBurst > 0) bench.perBurst = def.piecesPerBurst;
+  if (def.burstsPerSecond > 0)
+    bench.interval = static_cast<float>(1.0 / static_cast<double>(def.burstsPerSecond));
+  bench_ = Ref<BurstBench>(&bench);
   engine_ = &engine;
   return true;
 }

@@ -18,7 +18,15 @@ struct BenchRunDef {
   std::string scenario;  // burst or idle
   long long frames = 6000;
   int solverIterations = 0;  // 0: the engine's default
+  // The burst's work, to see how the cost grows with it (0: the level's own, 8 and 10).
+  int piecesPerBurst = 0;
+  int burstsPerSecond = 0;
 };
+
+// The ranges `otlak bench` and the web page accept: at most one burst a frame (60 frames a
+// second), and bursts no bigger than the pool (400 pieces).
+constexpr int kMaxPiecesPerBurst = 400;
+constexpr int kMaxBurstsPerSecond = 60;
 
 // True for a scenario `runBench` knows.
 bool knownBenchScenario(const std::string& scenario);

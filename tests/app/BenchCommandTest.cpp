@@ -119,6 +119,28 @@ TEST(BenchCommand, TheSameSeedCountsTheSame) {
   EXPECT_NE(ten, a);
 }
 
+// The burst's work set from the command line: the bursts follow game time alone.
+TEST(BenchCommand, PiecesAndBurstRateSetTheWork) {
+  struct Case {
+    std::string args;
+    long long spawns;
+  };
+  const std::vector<Case> cases = {
+      {"", 8 * 49},
+      {"--pieces-per-burst 16", 16 * 49},
+      {"--bursts-per-second 20", 8 * 99},  // the first burst 1/20 s after the first frame
+      {"--pieces-per-burst 1 --bursts-per-second 60", 299},  // one burst a frame
+  };
+  for (const auto& c : cases) {
+    const CommandResult run = runOtlak("bench burst --frames 300 " + c.args);
+    ASSERT_EQ(run.code, 0) << c.args << "\n" << run.output;
+    const auto r = parseResult(run.output);
+    expectConsistent(r, 300);
+    EXPECT_EQ(whole(r, "spawns"), c.spawns) << c.args;
+    EXPECT_EQ(whole(r, "spawn_fail"), 0) << c.args;
+  }
+}
+
 // Areas on top of the farmer: each hears the farmer's Enter, and pieces flying through add theirs.
 TEST(BenchCommand, AreasCountWhatEntersThem) {
   otlak::test::TempDir dir;
@@ -150,6 +172,12 @@ TEST(BenchCommand, BadArgumentsAreNamed) {
       {"bench burst --frames ten", "expected a whole number"},
       {"bench idle --frames -5", "frames"},
       {"bench burst --solver-iterations 0", "solver-iterations"},
+      {"bench burst --pieces-per-burst 0", "pieces-per-burst"},
+      {"bench burst --pieces-per-burst 401", "pieces-per-burst"},
+      {"bench burst --pieces-per-burst many", "pieces-per-burst"},
+      {"bench burst --bursts-per-second 0", "bursts-per-second"},
+      {"bench burst --bursts-per-second 61", "bursts-per-second"},
+      {"bench burst --bursts-per-second 2.5", "bursts-per-second"},
   };
   for (const auto& c : cases) {
     const CommandResult run = runOtlak(c.args);
