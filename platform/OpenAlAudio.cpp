@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <map>
@@ -155,6 +157,10 @@ class OpenAlBackend : public AudioBackend {
 // ALSA prints each failed attempt of OpenAL's probe (no card, no default device) to stderr; the
 // one line the engine logs says it all. OpenAL Soft loads libasound itself at run time, so its
 // error handler is set through the same library, loaded here only for the probe.
+// A browser has no ALSA (and Emscripten's OpenAL prints nothing): there the probe needs no quieting.
+#ifdef __EMSCRIPTEN__
+struct QuietAlsa {};
+#else
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
@@ -176,6 +182,7 @@ class QuietAlsa {
   void* lib_;
   int (*set_)(AlsaErrorHandler) = nullptr;
 };
+#endif
 
 }  // namespace
 
@@ -185,7 +192,7 @@ std::unique_ptr<AudioBackend> openOpenAl(std::string& error) {
   setenv("ALSOFT_LOGLEVEL", "0", 0);
   ALCdevice* device = nullptr;
   {
-    const QuietAlsa quiet;
+    [[maybe_unused]] const QuietAlsa quiet{};
     device = alcOpenDevice(nullptr);
   }
   if (!device) {
