@@ -157,7 +157,8 @@ class OpenAlBackend : public AudioBackend {
 // ALSA prints each failed attempt of OpenAL's probe (no card, no default device) to stderr; the
 // one line the engine logs says it all. OpenAL Soft loads libasound itself at run time, so its
 // error handler is set through the same library, loaded here only for the probe.
-// A browser has no ALSA (and Emscripten's OpenAL prints nothing): there the probe needs no quieting.
+// A browser has no ALSA (and Emscripten's OpenAL prints nothing): there the probe needs no
+// quieting.
 #ifdef __EMSCRIPTEN__
 struct QuietAlsa {};
 #else
