@@ -199,6 +199,7 @@ FirstRunHints::Situation FirstRunHints::situation() const {
                            std::max(0.0f, 100.0f - h->targetDepletion()) / 25.0f * 6.0f});
   s.idle = time() - idleSince_;
   s.learned = retired_;
+  s.shown = shown_;
   if (shown_ == Gather || shown_ == Nudge) s.shownTarget = shownTarget_;
   return s;
 }
@@ -339,13 +340,12 @@ FirstRunHints::Choice due(const Situation& s) {
   if (waiting >= 1 && stillNeeded > 0.0f &&
       (waiting >= kMilkBatch || static_cast<float>(waiting) >= stillNeeded))
     return collect();
-  if (morePens) {
-    // A bigger bag helps only while there is feeding to do; in level 1 not before "Have 150
-    // money" is done, as spending would undo its progress.
-    if (s.shop && s.money >= s.bagPrice && (s.level != 1 || s.moneyTask >= 150))
-      return C{FirstRunHints::Shop, *s.shop};
-    if (src) return C{FirstRunHints::Gather, src->at};
-  }
+  // A bigger bag helps while there is feeding to do (and is shown once anyway, for the farms to
+  // come); in level 1 not before "Have 150 money" is done, as spending would undo its progress.
+  if (s.shop && s.money >= s.bagPrice && (s.level != 1 || s.moneyTask >= 150) &&
+      (morePens || !s.learned[FirstRunHints::Shop]))
+    return C{FirstRunHints::Shop, *s.shop};
+  if (src) return C{FirstRunHints::Gather, src->at};
   if (s.sell && s.carried >= 1.0f) return C{FirstRunHints::Sell, *s.sell};
   if (waiting >= 1 && stillNeeded > 0.0f) return collect();
   return C{};
@@ -357,10 +357,11 @@ FirstRunHints::Choice FirstRunHints::choose(const Situation& s) {
   if (!s.learned[Drag]) return Choice{Drag, s.farmer};
   Choice c = due(s);
   if (c.step < 0) return c;
-  const bool idle = s.idle >= kIdleSeconds;
-  // The first farm is led all the way; after it a learned hint waits for an idle farmer.
+  // The first farm is led all the way; after it a learned hint waits for an idle farmer, and
+  // then stays until its moment has passed.
   const bool guiding = !s.learned[WayOut];
-  if (c.step == Gather && idle && s.learned[Gather] && !guiding) {
+  const bool idle = s.idle >= kIdleSeconds;
+  if (c.step == Gather && s.learned[Gather] && !guiding && (idle || s.shown == Nudge)) {
     // Standing beside grass or a tree: the nearest one, not the best one far off.
     float best = kNudgeReach;
     for (const Source& src : s.sources)
@@ -368,7 +369,9 @@ FirstRunHints::Choice FirstRunHints::choose(const Situation& s) {
         best = flat(src.at, s.farmer), c = Choice{Nudge, src.at};
     if (c.step == Nudge) return c;
   }
-  if (s.learned[static_cast<std::size_t>(c.step)] && !guiding && !idle) return Choice{};
+  const bool reminding = s.shown == c.step || (s.shown == Nudge && c.step == Gather);
+  if (s.learned[static_cast<std::size_t>(c.step)] && !guiding && !idle && !reminding)
+    return Choice{};
   return c;
 }
 

@@ -51,6 +51,7 @@ class FirstRunHints : public otlak::Behaviour {
     std::optional<otlak::Vec3> sell, shop, wayOut;        // wayOut only while it is open
     std::vector<Source> sources;
     float idle = 0.0f;                       // seconds the farmer has stood with nothing happening
+    int shown = -1;                          // the hint on screen now (a Step), or -1
     std::optional<otlak::Vec3> shownTarget;  // what the gather hint points at now, if it shows
     std::array<bool, kSteps> learned{};
   };

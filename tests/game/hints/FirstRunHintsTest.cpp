@@ -174,6 +174,13 @@ const ChoiceCase kChoices[] = {
      [](Situation& s) { s.learned.fill(true); },
      -1,
      {}},
+    {"AReminderStaysWhileTheFarmerRunsToIt",
+     [](Situation& s) {
+       s.learned.fill(true);
+       s.shown = Hint::Gather;
+       s.farmer = Vec3(90, 0, 60);
+     },
+     Hint::Gather, kPond},
     {"AnIdleFarmerNextToGrassIsNudgedToTheNearestTuft",
      [](Situation& s) {
        s.learned.fill(true);
