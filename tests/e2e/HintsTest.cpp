@@ -106,7 +106,7 @@ TEST(FirstRunHints, ABotPlaythroughMeetsEachHintWhenDueAndRetiresItAfterItsActio
 }
 
 // The player bot knows only what the screen shows and goes where the hints point; on a fresh save
-// it finishes level 1 in about four and three quarter minutes of game time (docs/balance.md).
+// it finishes level 1 in about four and a half minutes of game time (docs/balance.md).
 TEST(FirstRunHints, APlayerLedByTheHintsAloneFinishesLevelOne) {
   TempDir dir;
   const CommandResult r = runOtlak(
