@@ -1,6 +1,7 @@
 // `otlak autoplay`: a bot plays the farm headless through the finger alone (drags, standing still,
 // taps on buttons), from the boot level on, until it has entered the goal level through a way out
-// or a bound of game time passes. One progress line per game minute, then a summary.
+// or a bound of game time passes. One progress line per game minute, then a summary. With
+// --as-player the player bot plays instead: it knows only the screen and follows the hints.
 // Exit 0: goal reached with a clean log; 1: the bound passed first, no farm loaded, errors were
 // logged, or the dump, the trace or a picture could not be written, with the reason; 2: bad
 // arguments.

@@ -37,11 +37,7 @@ bool bagFull() { return !(bag() < static_cast<float>(capacity())); }
 }  // namespace
 
 AutoplayBot::AutoplayBot(Engine& engine, BotInput& input, BotDef def)
-    : engine_(&engine),
-      input_(&input),
-      def_(def),
-      view_(engine),
-      finger_(engine, input, view_, def.seed) {}
+    : Player(engine, input, def) {}
 
 const char* AutoplayBot::activity() const {
   switch (job_) {
@@ -80,16 +76,7 @@ void AutoplayBot::levelChanged() {
 }
 
 void AutoplayBot::think() {
-  if (engine_->currentLevel() != level_) {
-    levelChanged();
-    // The new level's farmer never saw the press of a drag begun in the old one: lift, press anew.
-    if (input_->held()) {
-      input_->release();
-      return;
-    }
-  }
-  input_->idle();
-  if (!view_.ready()) return;
+  if (!beginTurn()) return;
   const double now = engine_->time().time();
   if (finger_.tapping()) {
     finger_.runTaps();

@@ -24,27 +24,18 @@ class Engine;
 
 namespace otlak::autoplay {
 
-struct BotDef {
-  std::uint64_t seed = 1;
-  bool leaveLevel2 = true;          // take level 2's way out (else play on there)
-  double level2TaskMinutes = 20.0;  // in level 2, chase the tasks this long before leaving anyway
-  bool verbose = false;             // print every job it takes up (stdout)
-};
-
 class AutoplayBot : public Player {
  public:
   AutoplayBot(Engine& engine, BotInput& input, BotDef def = {});
 
   void think() override;
   const char* activity() const override;
-  int upgradesBought() const override { return upgrades_; }
-  int rewardPresses() const override { return claims_; }  // one press may claim several
 
  private:
   enum class Job { None, Gather, Feed, Collect, Sell, Upgrade, Claim, Leave, Wait };
   enum class Phase { Retreat, Travel, Work };
 
-  void levelChanged();
+  void levelChanged() override;
   void choose();
   bool runJob();  // false once the job is over
   bool gather();
@@ -60,12 +51,6 @@ class AutoplayBot : public Player {
   bool wantUpgrade() const;
   bool wantLeave() const;
 
-  Engine* engine_;
-  BotInput* input_;
-  BotDef def_;
-  FarmView view_;
-  Finger finger_;
-  std::string level_;
   double levelStart_ = 0.0;
   double nextScan_ = 0.0;
 
@@ -79,8 +64,6 @@ class AutoplayBot : public Player {
   double lastWorking_ = -1.0;
   int tries_ = 0;
   std::map<std::uint64_t, double> blacklist_;  // target handle -> game time it may be tried again
-  int upgrades_ = 0;
-  int claims_ = 0;
 };
 
 }  // namespace otlak::autoplay

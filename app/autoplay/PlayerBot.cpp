@@ -31,12 +31,7 @@ Vec3 flat(Vec3 v) { return Vec3(v.x, 0.0f, v.z); }
 
 }  // namespace
 
-PlayerBot::PlayerBot(Engine& engine, BotInput& input, BotDef def)
-    : engine_(&engine),
-      input_(&input),
-      def_(def),
-      view_(engine),
-      finger_(engine, input, view_, def.seed) {}
+PlayerBot::PlayerBot(Engine& engine, BotInput& input, BotDef def) : Player(engine, input, def) {}
 
 const char* PlayerBot::activity() const {
   switch (plan_.act) {
@@ -188,15 +183,7 @@ void PlayerBot::log(const char* what) const {
 }
 
 void PlayerBot::think() {
-  if (engine_->currentLevel() != level_) {
-    levelChanged();
-    if (input_->held()) {  // the new level's farmer never saw this drag's press
-      input_->release();
-      return;
-    }
-  }
-  input_->idle();
-  if (!view_.ready()) return;
+  if (!beginTurn()) return;
   if (finger_.tapping()) {
     finger_.runTaps();
     if (!finger_.tapping()) plan_ = Plan{};  // the next tap waits for a fresh look

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "app/autoplay/AutoplayBot.h"
 #include "app/autoplay/BotInput.h"
 #include "app/autoplay/FarmView.h"
 #include "app/autoplay/Finger.h"
@@ -34,8 +33,6 @@ class PlayerBot : public Player {
 
   void think() override;
   const char* activity() const override;
-  int upgradesBought() const override { return upgrades_; }
-  int rewardPresses() const override { return claims_; }
 
  private:
   enum class Act { Wait, Go, Tap };
@@ -54,17 +51,11 @@ class PlayerBot : public Player {
   void act();
   bool goTo(Vec3 goal, float tolerance);  // Finger::steer, without pressing when already there
   bool busy();  // the farmer works or a counter on the HUD moved a moment ago
-  void levelChanged();
+  void levelChanged() override;
   std::optional<Vec3> markerOnScreen() const;
   bool onScreen(Vec3 world) const;
   void log(const char* what) const;
 
-  Engine* engine_;
-  BotInput* input_;
-  BotDef def_;
-  FarmView view_;
-  Finger finger_;
-  std::string level_;
   FirstRunHints* hints_ = nullptr;
 
   Plan plan_;
@@ -79,8 +70,6 @@ class PlayerBot : public Player {
   bool wasWorking_ = false;
   bool busy_ = false;  // as last found by busy()
   std::array<float, 11> lastCounters_{};
-  int upgrades_ = 0;
-  int claims_ = 0;
 };
 
 }  // namespace otlak::autoplay
