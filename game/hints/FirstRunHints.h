@@ -4,13 +4,14 @@
 // while the bag is short of a useful feeding (a pond with fish left, a tree, a patch of grass),
 // the nearest hungry pen once the bag holds enough to fill it or is full, a pen with milk to
 // collect, the sell car while milk is carried, the shop once a bigger bag is worth buying, the way
-// out once it opens. A farmer standing idle for 1.5 s next to grass or a tree gets a nudge to the
-// nearest one.
+// out once it opens.
 //
 // Each hint is learned ("retired") the first time the player does its thing, remembered in the
 // settings store under its own key ("HintDrag" .. "HintWayOut") beside the game's saved values.
 // Until the first farm is finished (the way out taken) the arrow keeps leading from one thing to
-// the next; after that a learned hint only comes back when the farmer has stood idle for 1.5 s.
+// the next; after that a learned hint only comes back when the farmer has stood idle for 1.5 s
+// (and stays until its moment has passed); idle next to grass or a tree, that is a nudge to the
+// nearest one.
 //
 // Only draws and remembers while the engine shows hints (the window and the browser do; headless
 // runs only when asked). It reads the game, moves its own markers and never takes input: its
