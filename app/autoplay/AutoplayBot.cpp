@@ -13,8 +13,6 @@ namespace otlak::autoplay {
 namespace {
 
 constexpr float kRunSpeed = 75.0f;       // the farmer's speed under a drag
-constexpr float kSensorReach = 9.0f;     // the front sensor's centre, ahead of the farmer
-constexpr float kPondStandOff = 7.0f;    // beyond the pond's edge, so the rod reaches in
 constexpr int kMilkGoal = 100;           // sold milk that opens the way out
 constexpr float kMilkPerPenMinute = 20;  // one milk every 3 s
 

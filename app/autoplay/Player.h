@@ -24,6 +24,9 @@ struct BotDef {
 
 class Player {
  public:
+  static constexpr float kSensorReach = 9.0f;   // the front sensor's centre, ahead of the farmer
+  static constexpr float kPondStandOff = 7.0f;  // beyond the pond's edge, so the rod reaches in
+
   virtual ~Player() = default;
   virtual void think() = 0;                  // after each frame: decide the finger for the next
   virtual const char* activity() const = 0;  // the current job, for progress lines

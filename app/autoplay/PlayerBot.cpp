@@ -14,8 +14,6 @@ namespace otlak::autoplay {
 
 namespace {
 
-constexpr float kSensorReach = 9.0f;   // the front sensor's centre, ahead of the farmer
-constexpr float kPondStandOff = 7.0f;  // beyond the pond's edge, so the rod reaches in
 constexpr float kZoneTolerance = 3.0f;
 constexpr double kBusyFor = 0.35;    // a counter that moved this recently means work goes on
 constexpr double kStuckAfter = 1.2;  // at the goal this long with nothing happening: try again

@@ -209,9 +209,9 @@ namespace {
 using Situation = FirstRunHints::Situation;
 using Source = FirstRunHints::Source;
 
-constexpr float kRunSpeed = 75.0f;  // the farmer's one speed
-constexpr int kMilkGoal = 100;      // sold milk that opens the way out
-constexpr int kMilkBatch = 20;      // a walk to a pen is worth this much milk
+constexpr float kFarmerSpeed = 75.0f;  // the farmer's one speed
+constexpr int kMilkGoal = 100;         // sold milk that opens the way out
+constexpr int kMilkBatch = 20;         // a walk to a pen is worth this much milk
 
 float flat(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
 
@@ -271,7 +271,7 @@ const Source* bestSource(const Situation& s, float wanted) {
       if (s.sources[j].kind == Source::Tuft && flat(s.sources[j].at, s.sources[i].at) < 9.0f)
         tufts[i] += s.sources[j].units, ++near;
   }
-  const auto walk = [](Vec3 a, Vec3 b) { return flat(a, b) / kRunSpeed + 0.3f; };
+  const auto walk = [](Vec3 a, Vec3 b) { return flat(a, b) / kFarmerSpeed + 0.3f; };
   std::vector<std::pair<float, std::size_t>> first;
   for (std::size_t i = 0; i < n; ++i) {
     const Visit v = visit(s.sources[i], room, tufts[i]);

@@ -30,7 +30,7 @@ using Situation = FirstRunHints::Situation;
 
 // Level 1's places, roughly: four pens in a row at the top, the car right, the shop left.
 const Vec3 kPen[4] = {{-135, 0, 159}, {-45, 0, 159}, {45, 0, 159}, {135, 0, 159}};
-const Vec3 kPond(100, 0, 95), kFarPond(35, 0, -110), kTree(30, 0, 60), kTuft(-30, 0, 70);
+const Vec3 kNearPond(100, 0, 95), kFarPond(35, 0, -110), kTree(30, 0, 60), kTuft(-30, 0, 70);
 
 // A player on the first farm who has learned to steer, at `at` with an empty bag.
 Situation fresh(Vec3 at = Vec3(0, 0, 70)) {
@@ -43,7 +43,7 @@ Situation fresh(Vec3 at = Vec3(0, 0, 70)) {
   s.sources = {{Source::Tuft, kTuft, 0.4f},
                {Source::Tuft, kTuft + Vec3(8, 0, 0), 0.4f},
                {Source::Tree, kTree, 2.4f},
-               {Source::Pond, kPond, 24.0f},
+               {Source::Pond, kNearPond, 24.0f},
                {Source::Pond, kFarPond, 24.0f}};
   return s;
 }
@@ -76,7 +76,7 @@ const ChoiceCase kChoices[] = {
      [](Situation& s) { s.learned[Hint::Drag] = false; },
      Hint::Drag,
      {}},
-    {"EmptyBagAPondWithFishNearBeatsGrassAndTrees", [](Situation&) {}, Hint::Gather, kPond},
+    {"EmptyBagAPondWithFishNearBeatsGrassAndTrees", [](Situation&) {}, Hint::Gather, kNearPond},
     {"APondWithoutFishIsNoSource",
      [](Situation& s) {
        s.sources.erase(s.sources.begin() + 3, s.sources.end());  // both ponds closed
@@ -180,7 +180,7 @@ const ChoiceCase kChoices[] = {
        s.shown = Hint::Gather;
        s.farmer = Vec3(90, 0, 60);
      },
-     Hint::Gather, kPond},
+     Hint::Gather, kNearPond},
     {"AnIdleFarmerNextToGrassIsNudgedToTheNearestTuft",
      [](Situation& s) {
        s.learned.fill(true);
@@ -194,7 +194,7 @@ const ChoiceCase kChoices[] = {
        s.idle = 1.6f;
        s.farmer = Vec3(90, 0, 60);
      },
-     Hint::Gather, kPond},
+     Hint::Gather, kNearPond},
     {"AFullBagIsNeverNudgedToGrass",
      [](Situation& s) {
        s.learned.fill(true);
