@@ -1,6 +1,7 @@
 // `otlak autoplay`: a bot plays the farm headless through the finger alone (drags, standing still,
 // taps on buttons), from the boot level on, until it has entered the goal level through a way out
-// or a bound of game time passes. One progress line per game minute, then a summary.
+// or a bound of game time passes. One progress line per game minute, then a summary. With
+// --as-player the player bot plays instead: it knows only the screen and follows the hints.
 // Exit 0: goal reached with a clean log; 1: the bound passed first, no farm loaded, errors were
 // logged, or the dump, the trace or a picture could not be written, with the reason; 2: bad
 // arguments.
@@ -28,7 +29,8 @@ struct AutoplayOptions {
   std::string dump;
   std::string trace;
   bool quiet = false;
-  bool hints = false;  // show the first-run hints while the bot plays
+  bool hints = false;     // show the first-run hints while the bot plays
+  bool asPlayer = false;  // the player bot: knows only the screen, follows the hints
   bool verbose = false;
   std::string captureDir;      // pictures of the play, drawn offscreen
   double captureEvery = 60.0;  // game seconds between two pictures
@@ -40,7 +42,7 @@ constexpr int kMaxCaptures = 1000;            // pictures per run (about 2 MB ea
 const char* kAutoplayUsage =
     "otlak autoplay [--data-dir DIR] [--seed N] [--until level2|level1-again] [--max-game-minutes "
     "M] "
-    "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--hints] [--capture-dir DIR "
+    "[--dump FILE] [--trace FILE] [--quiet] [--verbose] [--hints] [--as-player] [--capture-dir DIR "
     "[--capture-every S]]";
 
 int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing) {
@@ -62,7 +64,7 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
   auto engine =
       app::openEngine(app::SessionDef{o.dataDir, o.seed, !o.quiet, false}, kAutoplayUsage, failed);
   if (!engine) return failed;
-  engine->setOverlaysShown(o.hints);
+  engine->setOverlaysShown(o.hints || o.asPlayer);
   CheckedFile trace;
   std::string traceError;
   if (!o.trace.empty() && !trace.open(o.trace, traceError))
@@ -82,6 +84,7 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
   def.trace = trace.get();
   def.bot.seed = o.seed;
   def.bot.verbose = o.verbose;
+  def.asPlayer = o.asPlayer;
   if (!o.captureDir.empty()) {
     def.afterFrame = [&, next = o.captureEvery](long long frame, double now) mutable {
       if (now < next || !captureFailed.empty() || captured == kMaxCaptures) return;
@@ -144,6 +147,8 @@ void addAutoplayCommand(CLI::App& root, int& exitCode, const RunDrawing& drawing
   cmd->add_flag("--quiet", opts->quiet, "Do not echo the log to stderr");
   cmd->add_flag("--hints", opts->hints,
                 "Show the first-run hints (and log them) while the bot plays");
+  cmd->add_flag("--as-player", opts->asPlayer,
+                "Play as a new player: see only the screen and follow the hints (shows them)");
   cmd->add_flag("--verbose", opts->verbose, "Print every job the bot takes up");
   cmd->add_option("--capture-dir", opts->captureDir,
                   "Draw the play offscreen now and then into this folder");

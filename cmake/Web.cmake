@@ -22,7 +22,7 @@ target_link_libraries(otlak_platform PUBLIC otlak_engine)
 
 file(GLOB OTLAK_WEB_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/web/*.cpp")
 # The autoplay bot for the page's ?autoplay=1.
-foreach(_f AutoplayBot BotInput FarmView)
+foreach(_f AutoplayBot BotInput FarmView Finger Player)
   list(APPEND OTLAK_WEB_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/app/autoplay/${_f}.cpp")
 endforeach()
 # The HUD font with only the characters of the game's texts (tools/web-font reads them from the

@@ -13,10 +13,6 @@ namespace otlak::autoplay {
 namespace {
 
 constexpr float kRunSpeed = 75.0f;       // the farmer's speed under a drag
-constexpr float kStopAhead = 1.6f;       // he runs one more physics step after the finger lifts
-constexpr float kDragPixels = 60.0f;     // how far the finger moves from where it went down
-constexpr float kSensorReach = 9.0f;     // the front sensor's centre, ahead of the farmer
-constexpr float kPondStandOff = 7.0f;    // beyond the pond's edge, so the rod reaches in
 constexpr int kMilkGoal = 100;           // sold milk that opens the way out
 constexpr float kMilkPerPenMinute = 20;  // one milk every 3 s
 
@@ -39,7 +35,7 @@ bool bagFull() { return !(bag() < static_cast<float>(capacity())); }
 }  // namespace
 
 AutoplayBot::AutoplayBot(Engine& engine, BotInput& input, BotDef def)
-    : engine_(&engine), input_(&input), def_(def), view_(engine), rng_(def.seed) {}
+    : Player(engine, input, def) {}
 
 const char* AutoplayBot::activity() const {
   switch (job_) {
@@ -72,41 +68,32 @@ void AutoplayBot::levelChanged() {
   levelStart_ = engine_->time().time();
   view_.refresh();
   job_ = Job::None;
-  taps_.clear();
+  finger_.clearTaps();
   blacklist_.clear();
   nextScan_ = levelStart_ + 0.5;
 }
 
 void AutoplayBot::think() {
-  if (engine_->currentLevel() != level_) {
-    levelChanged();
-    // The new level's farmer never saw the press of a drag begun in the old one: lift, press anew.
-    if (input_->held()) {
-      input_->release();
-      return;
-    }
-  }
-  input_->idle();
-  if (!view_.ready()) return;
+  if (!beginTurn()) return;
   const double now = engine_->time().time();
-  if (!taps_.empty()) {
-    runTaps();
+  if (finger_.tapping()) {
+    finger_.runTaps();
     return;
   }
   // A page over the farm comes first: claim what it offers, then close it.
   if (view_.taskPageOpen()) {
     if (view_.buttonInteractable("GetReward")) {
-      tap("GetReward");
+      finger_.tap(view_.buttonRect("GetReward"));
       ++claims_;
     } else {
-      tap("taskPageKapat");
+      finger_.tap(view_.buttonRect("taskPageKapat"));
     }
-    runTaps();
+    finger_.runTaps();
     return;
   }
   if (view_.upgradePageOpen() && job_ != Job::Upgrade) {
-    tap("upgradeXButton");
-    runTaps();
+    finger_.tap(view_.buttonRect("upgradeXButton"));
+    finger_.runTaps();
     return;
   }
   if (job_ == Job::None) {
@@ -125,7 +112,7 @@ void AutoplayBot::think() {
   }
   if (!runJob()) {
     job_ = Job::None;
-    stand();
+    finger_.stand();
   }
 }
 
@@ -140,8 +127,7 @@ void AutoplayBot::choose() {
   phase_ = Phase::Travel;
   tries_ = 0;
   jobStart_ = now;
-  progressAt_ = now;
-  progressDist_ = 1e9f;
+  finger_.newGoal();
   lastWorking_ = -1.0;
 
   const int sold = soldMilk();
@@ -314,20 +300,20 @@ bool AutoplayBot::runJob() {
       const Vec3 front(z.center.x, z.center.y, z.center.z - z.halfSize.z - 40.0f);
       const bool lined = std::abs(f.x - z.center.x) < 4.0f && f.z > front.z - 4.0f;
       if (phase_ != Phase::Work && !lined) {
-        steer(front, 2.0f);
+        finger_.steer(front, 2.0f);
       } else {
         phase_ = Phase::Work;
-        steer(z.center, 1.0f);
+        finger_.steer(z.center, 1.0f);
       }
       return engine_->time().time() - jobStart_ < 30.0;
     }
     case Job::Wait: {
       const double now = engine_->time().time();
       if (pen_ && view_.feedArea(pen_).valid() && !view_.inside(view_.feedArea(pen_), 4.0f)) {
-        steer(view_.feedArea(pen_).center, 3.0f);
+        finger_.steer(view_.feedArea(pen_).center, 3.0f);
         return now - jobStart_ < 20.0;
       }
-      stand();
+      finger_.stand();
       return now - jobStart_ < 1.0;
     }
     case Job::None:
@@ -355,7 +341,7 @@ bool AutoplayBot::gather() {
   }
   switch (phase_) {
     case Phase::Retreat:
-      if (steer(target_.position - approachDir_ * (reach + 20.0f), 2.0f)) {
+      if (finger_.steer(target_.position - approachDir_ * (reach + 20.0f), 2.0f)) {
         phase_ = Phase::Travel;
         approachDir_ = Vec3(0.0f);
       }
@@ -363,7 +349,7 @@ bool AutoplayBot::gather() {
     case Phase::Travel: {
       if (dist > reach + 12.0f)
         approachDir_ = toTarget / dist;  // aim afresh until the last stretch
-      if (steer(target_.position - approachDir_ * reach, 1.5f)) {
+      if (finger_.steer(target_.position - approachDir_ * reach, 1.5f)) {
         phase_ = Phase::Work;
         workStart_ = now;
         lastWorking_ = -1.0;
@@ -371,7 +357,7 @@ bool AutoplayBot::gather() {
       return now - jobStart_ < 20.0;
     }
     case Phase::Work: {
-      stand();
+      finger_.stand();
       if (view_.working()) lastWorking_ = now;
       if (lastWorking_ < 0.0) {
         if (now - workStart_ < 0.6) return true;
@@ -400,11 +386,11 @@ bool AutoplayBot::standIn(const Zone& zone, bool (AutoplayBot::*done)()) {
       phase_ = Phase::Work;
       workStart_ = now;
     } else {
-      steer(zone.center, 3.0f);
+      finger_.steer(zone.center, 3.0f);
       return now - jobStart_ < 20.0;
     }
   }
-  stand();
+  finger_.stand();
   if (now - workStart_ < 0.25) return true;  // let the zone take him before judging
   return !(this->*done)() && now - workStart_ < 45.0;
 }
@@ -428,21 +414,21 @@ bool AutoplayBot::upgrade() {
     if (view_.inside(zone, 5.0f) && !input_->held() && !view_.running()) {
       if (phase_ != Phase::Work) workStart_ = now;
       phase_ = Phase::Work;
-      stand();
+      finger_.stand();
     } else {
-      steer(zone.center, 3.0f);
+      finger_.steer(zone.center, 3.0f);
     }
     return now - jobStart_ < 20.0;
   }
   phase_ = Phase::Work;
   if (GameData::Money.value() >= GameData::Cantafiyat.value() &&
       view_.buttonInteractable("cantaUpgrade")) {
-    tap("cantaUpgrade");
+    finger_.tap(view_.buttonRect("cantaUpgrade"));
     ++upgrades_;
   } else {
-    tap("upgradeXButton");
+    finger_.tap(view_.buttonRect("upgradeXButton"));
   }
-  runTaps();
+  finger_.runTaps();
   return true;
 }
 
@@ -451,88 +437,12 @@ bool AutoplayBot::claim() {
   if (view_.claimableReward() <= 0) return false;
   if (now - jobStart_ > 5.0) return false;
   if (input_->held()) {
-    stand();
+    finger_.stand();
     return true;
   }
-  tap("taskPageAc");  // the page then takes over (think): claim, close
-  runTaps();
+  finger_.tap(view_.buttonRect("taskPageAc"));  // the page then takes over (think): claim, close
+  finger_.runTaps();
   return true;
-}
-
-// ---- the finger ----
-
-bool AutoplayBot::steer(Vec3 goal, float tolerance) {
-  const double now = engine_->time().time();
-  const Vec3 f = view_.farmerPosition();
-  Vec3 d = goal - f;
-  d.y = 0.0f;
-  const float dist = glm::length(d);
-  if (dist <= tolerance + (input_->held() ? kStopAhead : 0.0f)) {
-    if (input_->held()) {
-      input_->release();
-      return false;
-    }
-    return !view_.running();
-  }
-  // Stuck against something (a fence): sidestep for a moment.
-  if (dist < progressDist_ - 4.0f) {
-    progressDist_ = dist;
-    progressAt_ = now;
-  } else if (now - progressAt_ > 1.2 && now >= detourUntil_) {
-    std::uniform_real_distribution<float> side(-1.0f, 1.0f);
-    detour_ = glm::normalize(Vec3(d.z, 0.0f, -d.x) * (side(rng_) < 0.0f ? -1.0f : 1.0f) -
-                             d / dist * 0.3f);
-    detourUntil_ = now + 0.5;
-    progressAt_ = now;
-  }
-  const Vec3 dir = now < detourUntil_ ? detour_ : d / dist;
-  const Screen& s = input_->screen();
-  const Vec2 origin(static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.5f);
-  if (!input_->held()) {
-    input_->press(origin);
-    return false;
-  }
-  // The game maps screen x to world x and screen y to world z, each over its own screen size.
-  Vec2 px(dir.x * static_cast<float>(s.width), dir.z * static_cast<float>(s.height));
-  const float len = glm::length(px);
-  px = len > 1e-4f ? px / len * kDragPixels : Vec2(kDragPixels, 0.0f);
-  if (std::abs(px.x) < 1.0f)
-    px.x = px.x < 0.0f ? -1.0f : 1.0f;  // a purely vertical drag would not turn him
-  input_->dragTo(origin + px);
-  return false;
-}
-
-void AutoplayBot::stand() {
-  if (input_->held()) input_->release();
-}
-
-void AutoplayBot::tap(const char* method) {
-  const std::optional<Rect> r = view_.buttonRect(method);
-  if (!r) return;
-  const Screen& s = input_->screen();
-  const Vec2 rest(static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.5f);
-  if (input_->held()) taps_.push_back(Tap{Tap::Lift, {}});
-  taps_.push_back(Tap{Tap::Press, r->center()});
-  taps_.push_back(Tap{Tap::Release, r->center()});
-  taps_.push_back(Tap{Tap::Rest, rest});  // off the button, so steering is free again
-}
-
-void AutoplayBot::runTaps() {
-  if (taps_.empty()) return;
-  const Tap t = taps_.front();
-  taps_.pop_front();
-  switch (t.kind) {
-    case Tap::Lift:
-    case Tap::Release:
-      input_->release();
-      break;
-    case Tap::Press:
-      input_->press(t.at);
-      break;
-    case Tap::Rest:
-      input_->hover(t.at);
-      break;
-  }
 }
 
 }  // namespace otlak::autoplay

@@ -9,14 +9,14 @@
 // enough; gather (pond, trees, tufts: the best value for the walk) while pens still need feed.
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "app/autoplay/BotInput.h"
 #include "app/autoplay/FarmView.h"
+#include "app/autoplay/Finger.h"
+#include "app/autoplay/Player.h"
 
 namespace otlak {
 class Engine;
@@ -24,33 +24,18 @@ class Engine;
 
 namespace otlak::autoplay {
 
-struct BotDef {
-  std::uint64_t seed = 1;
-  bool leaveLevel2 = true;          // take level 2's way out (else play on there)
-  double level2TaskMinutes = 20.0;  // in level 2, chase the tasks this long before leaving anyway
-  bool verbose = false;             // print every job it takes up (stdout)
-};
-
-class AutoplayBot {
+class AutoplayBot : public Player {
  public:
   AutoplayBot(Engine& engine, BotInput& input, BotDef def = {});
 
-  void think();                  // after each frame: decide the finger for the next one
-  const char* activity() const;  // the current job, for progress lines
-  int upgradesBought() const { return upgrades_; }  // presses of the bag upgrade button
-  int rewardPresses() const {
-    return claims_;
-  }  // presses of the reward button (one may claim several)
+  void think() override;
+  const char* activity() const override;
 
  private:
   enum class Job { None, Gather, Feed, Collect, Sell, Upgrade, Claim, Leave, Wait };
   enum class Phase { Retreat, Travel, Work };
-  struct Tap {
-    enum Kind { Lift, Press, Release, Rest } kind;
-    Vec2 at{0.0f};
-  };
 
-  void levelChanged();
+  void levelChanged() override;
   void choose();
   bool runJob();  // false once the job is over
   bool gather();
@@ -66,18 +51,6 @@ class AutoplayBot {
   bool wantUpgrade() const;
   bool wantLeave() const;
 
-  // finger
-  bool steer(Vec3 goal, float tolerance);  // true once standing within tolerance of goal
-  void stand();                            // lift the finger (the farmer stops and works)
-  void tap(const char* method);            // queue a tap on the button bound to method
-  void runTaps();
-
-  Engine* engine_;
-  BotInput* input_;
-  BotDef def_;
-  FarmView view_;
-  std::mt19937_64 rng_;
-  std::string level_;
   double levelStart_ = 0.0;
   double nextScan_ = 0.0;
 
@@ -90,14 +63,7 @@ class AutoplayBot {
   double workStart_ = 0.0;
   double lastWorking_ = -1.0;
   int tries_ = 0;
-  double progressAt_ = 0.0;
-  float progressDist_ = 1e9f;
-  double detourUntil_ = -1.0;
-  Vec3 detour_{0.0f};
-  std::deque<Tap> taps_;
   std::map<std::uint64_t, double> blacklist_;  // target handle -> game time it may be tried again
-  int upgrades_ = 0;
-  int claims_ = 0;
 };
 
 }  // namespace otlak::autoplay

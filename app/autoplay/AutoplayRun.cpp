@@ -3,6 +3,7 @@
 #include <chrono>
 #include <type_traits>
 
+#include "app/autoplay/PlayerBot.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "game/state/GameData.h"
@@ -53,7 +54,12 @@ void traceFrame(std::FILE* f, long long frame, const Engine& engine) {
 }  // namespace
 
 AutoplayRun::AutoplayRun(Engine& engine, BotInput& finger, RunDef def)
-    : engine_(&engine), finger_(&finger), def_(std::move(def)), bot_(engine, finger, def_.bot) {}
+    : engine_(&engine), finger_(&finger), def_(std::move(def)) {
+  if (def_.asPlayer)
+    bot_ = std::make_unique<PlayerBot>(engine, finger, def_.bot);
+  else
+    bot_ = std::make_unique<AutoplayBot>(engine, finger, def_.bot);
+}
 
 std::string AutoplayRun::stateLine() const {
   char buf[256];
@@ -76,6 +82,7 @@ void AutoplayRun::run() {
   double since = 0.0, wallSince = 0.0;
   int nextMinute = 1;
   Stay current;  // the milestones of the level being played
+  int bought = GameData::Cantalimit.value() + GameData::Tirpanpower.value();
   const auto milestones = [&](double now) {
     if (level == "boot") return;
     const bool fed = GameData::Hayvan1.value() <= 0 || GameData::Hayvan2.value() <= 0 ||
@@ -96,6 +103,13 @@ void AutoplayRun::run() {
       std::printf("[%s] first milk sold in %s (%s after its load)\n", clock(now).c_str(),
                   level.c_str(), clock(current.firstSale).c_str());
     }
+    const int owned = GameData::Cantalimit.value() + GameData::Tirpanpower.value();
+    if (current.firstUpgrade < 0.0 && owned > bought) {
+      current.firstUpgrade = now - since;
+      std::printf("[%s] first upgrade in %s (%s after its load)\n", clock(now).c_str(),
+                  level.c_str(), clock(current.firstUpgrade).c_str());
+    }
+    bought = owned;
   };
   for (;; ++frames_) {
     engine_->frame(kDt);
@@ -106,7 +120,7 @@ void AutoplayRun::run() {
                   clock(now - since).c_str(), level.c_str());
       if (level != "boot")
         stays_.push_back(Stay{level, now - since, wall() - wallSince, current.firstFed,
-                              current.firstMilk, current.firstSale});
+                              current.firstMilk, current.firstSale, current.firstUpgrade});
       current = Stay{};
       // The goal is entering the target through a way out, not the boot level's first load.
       if (leftBoot && next == def_.target) reached_ = true;
@@ -119,9 +133,9 @@ void AutoplayRun::run() {
     if (def_.trace) traceFrame(def_.trace, frames_, *engine_);
     if (def_.afterFrame) def_.afterFrame(frames_, now);
     if (reached_) break;
-    bot_.think();
+    bot_->think();
     if (now >= nextMinute * 60.0) {
-      std::printf("[%s] %s (%s)\n", clock(now).c_str(), stateLine().c_str(), bot_.activity());
+      std::printf("[%s] %s (%s)\n", clock(now).c_str(), stateLine().c_str(), bot_->activity());
       std::fflush(stdout);
       ++nextMinute;
     }
@@ -139,7 +153,8 @@ void AutoplayRun::run() {
   wall_ = wall();
   if (!reached_ && level != "boot")
     stays_.push_back(Stay{level, engine_->time().time() - since, wall_ - wallSince,
-                          current.firstFed, current.firstMilk, current.firstSale});
+                          current.firstFed, current.firstMilk, current.firstSale,
+                          current.firstUpgrade});
 }
 
 void AutoplayRun::printSummary() const {
@@ -152,15 +167,16 @@ void AutoplayRun::printSummary() const {
   for (const Stay& s : stays_)
     std::printf(
         "autoplay: %s: %s game time in %.2f s wall, %.0fx real time; first pen fed %s, first milk "
-        "%s, first sale %s\n",
+        "%s, first sale %s, first upgrade %s\n",
         s.level.c_str(), clock(s.game).c_str(), s.wall, speed(s.game, s.wall),
-        when(s.firstFed).c_str(), when(s.firstMilk).c_str(), when(s.firstSale).c_str());
+        when(s.firstFed).c_str(), when(s.firstMilk).c_str(), when(s.firstSale).c_str(),
+        when(s.firstUpgrade).c_str());
   const double game = engine_->time().time();
   std::printf("autoplay: %s %s at %s game time, frame %lld; %.2f s wall, %.0fx real time\n",
               reached_ ? "reached" : "did not reach", def_.target.c_str(), clock(game).c_str(),
               frames_, wall_, speed(game, wall_));
   std::printf("autoplay: %s upgrades=%d reward-presses=%d errors=%zu pool-exhausted=%zu\n",
-              stateLine().c_str(), bot_.upgradesBought(), bot_.rewardPresses(), log.errorCount(),
+              stateLine().c_str(), bot_->upgradesBought(), bot_->rewardPresses(), log.errorCount(),
               exhausted);
 }
 

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "app/autoplay/AutoplayBot.h"
 #include "app/autoplay/BotInput.h"
+#include "app/autoplay/Player.h"
 
 namespace otlak {
 class Engine;
@@ -23,6 +26,7 @@ struct RunDef {
   std::FILE* trace = nullptr;         // saved values after every frame; not owned; may be null
   std::function<void(long long frame, double gameTime)> afterFrame;  // e.g. pictures; may be empty
   BotDef bot;
+  bool asPlayer = false;  // the player bot, led by the hints alone (they must be shown)
 };
 
 // Time spent in one level during the run.
@@ -32,8 +36,9 @@ struct Stay {
   double wall = 0.0;  // real seconds
   double firstFed =
       -1.0;  // game seconds from the level's load to the first pen fully fed; -1 never
-  double firstMilk = -1.0;  // the same to the first milk collected from a pen; -1 never
-  double firstSale = -1.0;  // the same to the first milk sold; -1 never
+  double firstMilk = -1.0;     // the same to the first milk collected from a pen; -1 never
+  double firstSale = -1.0;     // the same to the first milk sold; -1 never
+  double firstUpgrade = -1.0;  // the same to the first bag or scythe bought; -1 never
 };
 
 class AutoplayRun {
@@ -53,7 +58,7 @@ class AutoplayRun {
   Engine* engine_;
   BotInput* finger_;
   RunDef def_;
-  AutoplayBot bot_;
+  std::unique_ptr<Player> bot_;
   bool reached_ = false;
   std::string stopped_;
   std::vector<Stay> stays_;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/graphics/Camera.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -17,6 +19,8 @@
 #include "engine/ui/Text.h"
 #include "game/gathering/AgacKod.h"
 #include "game/gathering/GrassKod.h"
+#include "game/gathering/HavuzKod.h"
+#include "game/gathering/OndekiCollider.h"
 #include "game/player/PlayerController.h"
 #include "game/state/GameData.h"
 
@@ -93,8 +97,8 @@ float clearReach(const std::vector<otlak::Rect>& keepClear, Vec2 from, Vec2 d, f
 }  // namespace
 
 const char* FirstRunHints::nameOf(Step s) {
-  static const char* kNames[kSteps] = {"drag", "gather", "feed",   "collect",
-                                       "sell", "shop",   "way out"};
+  static const char* kNames[kSteps + 1] = {"drag", "gather", "feed",    "collect",
+                                           "sell", "shop",   "way out", "nudge"};
   return kNames[s];
 }
 
@@ -106,6 +110,7 @@ const char* FirstRunHints::keyOf(Step s) {
 
 void FirstRunHints::start() {
   for (const auto& r : {hand, edge, arrow, marker}) show(r, false);
+  idleSince_ = time();
   if (!engine().overlaysShown()) return;
   for (int s = 0; s < kSteps; ++s)
     retired_[s] = engine().settings().getSwitch(keyOf(static_cast<Step>(s)), false);
@@ -118,79 +123,268 @@ void FirstRunHints::retire(Step s) {
   log().info(std::string("hint retired: ") + nameOf(s));
 }
 
-// What the player did since the last frame; the first frame only takes the values in.
+// What the player did since the last frame; the first frame only takes the values in. Running,
+// working or any counter moving keeps the farmer from counting as idle.
 void FirstRunHints::observe() {
   const float bag = GameData::Otsayisi.value(), carried = GameData::Sutsayisi.value();
   const int feed = feedLeft(), sold = GameData::Satilansut.value();
   const int capacity = GameData::Cantalimit.value(), power = GameData::Tirpanpower.value();
+  int milk = 0;
+  for (int p = 1; p <= 4; ++p) milk += GameData::penMilk(p);
   if (PlayerController::kosuyorMu) retire(Drag);
   if (PlayerController::levelGecteMi) retire(WayOut);
+  bool busy = PlayerController::kosuyorMu, working = false;
+  if (const GameObject* sensor = scene().find("/farmer/sensor"))
+    if (const auto* c = sensor->getComponent<OndekiCollider>())
+      working = c->vuruyorMuValue() || c->vuruyorMuBalikValue();
+  // Starting to work counts; swinging on at something that never pays does not.
+  busy = busy || (working && !wasWorking_);
+  wasWorking_ = working;
   if (primed_) {
     if (bag > lastBag_) retire(Gather);
     if (feed < lastFeed_) retire(Feed);
     if (carried > lastCarried_) retire(Collect);
     if (sold > lastSold_) retire(Sell);
     if (capacity > lastCapacity_ || power > lastPower_) retire(Shop);
+    busy = busy || bag != lastBag_ || carried != lastCarried_ || feed != lastFeed_ ||
+           sold != lastSold_ || milk < lastMilk_ || capacity != lastCapacity_;
   }
+  if (busy || !primed_) idleSince_ = time();
   primed_ = true;
   lastBag_ = bag, lastCarried_ = carried, lastFeed_ = feed, lastSold_ = sold;
-  lastCapacity_ = capacity, lastPower_ = power;
+  lastCapacity_ = capacity, lastPower_ = power, lastMilk_ = milk;
 }
 
-// The first hint still to learn whose moment has come, and where it points; -1 if none.
-int FirstRunHints::due(Vec3& target) const {
-  if (!retired_[Drag]) return Drag;
-  const GameObject* farmer = scene().find("/farmer");
-  if (!farmer) return -1;
-  const Vec3 here = farmer->transform().position();
-  auto at = [&](const char* path, Vec3& out) {
+FirstRunHints::Situation FirstRunHints::situation() const {
+  Situation s;
+  if (const GameObject* farmer = scene().find("/farmer")) s.farmer = farmer->transform().position();
+  s.bag = GameData::Otsayisi.value();
+  s.carried = GameData::Sutsayisi.value();
+  s.capacity = GameData::Cantalimit.value();
+  s.sold = GameData::Satilansut.value();
+  s.money = GameData::Money.value();
+  s.bagPrice = GameData::Cantafiyat.value();
+  s.level = GameData::Level.value();
+  s.moneyTask = GameData::Task2mevcut.value();
+  const auto at = [this](const std::string& path) -> std::optional<Vec3> {
     const GameObject* o = scene().find(path);
-    if (!o || !o->activeInHierarchy()) return false;
-    out = o->transform().position();
-    return true;
+    if (!o || !o->activeInHierarchy()) return std::nullopt;
+    return o->transform().position();
   };
-  const GameObject* way = scene().find("/nextArea");
-  if (!retired_[WayOut] && way && way->activeInHierarchy() && at("/nextArea", target))
-    return WayOut;
-  if (!retired_[Sell] && GameData::Sutsayisi.value() >= 1.0f && at("/sellArea", target))
-    return Sell;
-  if (!retired_[Collect])
-    for (int p = 1; p <= 4; ++p)
-      if (GameData::penFeed(p) <= 0 && GameData::penMilk(p) >= 1 &&
-          at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target))
-        return Collect;
-  if (!retired_[Shop] && GameData::Money.value() >= GameData::Cantafiyat.value() &&
-      at("/upgradeArea", target))
-    return Shop;
-  if (!retired_[Feed] && GameData::Otsayisi.value() >= 1.0f)
-    for (int p = 1; p <= 4; ++p)
-      if (GameData::penFeed(p) > 0 &&
-          at(("/pen" + std::to_string(p) + "/feedArea").c_str(), target))
-        return Feed;
-  if (!retired_[Gather] && GameData::Otsayisi.value() < 1.0f) {
-    float best = 1e30f;
-    auto consider = [&](const GameObject& o) {
-      const Vec3 p = o.transform().position();
-      const float d = glm::distance(Vec2(p.x, p.z), Vec2(here.x, here.z));
-      if (d < best) best = d, target = p;
-    };
-    for (const GrassKod* g : scene().findObjectsOfType<GrassKod>()) consider(g->gameObject());
-    for (const AgacKod* a : scene().findObjectsOfType<AgacKod>()) consider(a->gameObject());
-    if (best < 1e30f) return Gather;
+  for (int p = 1; p <= 4; ++p) {
+    const auto i = static_cast<std::size_t>(p - 1);
+    s.feed[i] = GameData::penFeed(p);
+    s.milk[i] = GameData::penMilk(p);
+    s.pens[i] = at("/pen" + std::to_string(p) + "/feedArea");
   }
-  return -1;
+  s.sell = at("/sellArea");
+  s.shop = at("/upgradeArea");
+  s.wayOut = at("/nextArea");
+  // Only what the farmer can work now: a tuft not yet cut, a tree stage standing, an open pond.
+  const auto workable = [](const GameObject& o) {
+    const auto* box = o.getComponent<otlak::BoxCollider>();
+    return o.activeInHierarchy() && box && box->enabled();
+  };
+  for (const GrassKod* g : scene().findObjectsOfType<GrassKod>())
+    if (workable(g->gameObject()) && !g->kesildiValue())
+      s.sources.push_back({Source::Tuft, g->gameObject().transform().position(),
+                           g->gameObject().compareTag("Short") ? 0.2f : 0.4f});
+  for (const AgacKod* a : scene().findObjectsOfType<AgacKod>())
+    if (workable(a->gameObject()))
+      s.sources.push_back({Source::Tree, a->gameObject().transform().position(),
+                           a->gameObject().name() == "stage1" ? 2.4f : 1.2f});
+  for (const HavuzKod* h : scene().findObjectsOfType<HavuzKod>())
+    if (!h->depleted() && h->gameObject().activeInHierarchy())
+      s.sources.push_back({Source::Pond, h->gameObject().transform().position(),
+                           std::max(0.0f, 100.0f - h->targetDepletion()) / 25.0f * 6.0f});
+  s.idle = time() - idleSince_;
+  s.learned = retired_;
+  s.shown = shown_;
+  if (shown_ == Gather || shown_ == Nudge) s.shownTarget = shownTarget_;
+  return s;
+}
+
+namespace {
+
+using Situation = FirstRunHints::Situation;
+using Source = FirstRunHints::Source;
+
+constexpr float kFarmerSpeed = 75.0f;  // the farmer's one speed
+constexpr int kMilkGoal = 100;         // sold milk that opens the way out
+constexpr int kMilkBatch = 20;         // a walk to a pen is worth this much milk
+
+float flat(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
+
+// The pen to feed: one already started (a half-fed animal gives nothing), else the nearest.
+int penToFeed(const Situation& s) {
+  int best = -1;
+  bool bestStarted = false;
+  float bestDist = 1e30f;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (s.feed[i] <= 0 || !s.pens[i]) continue;
+    const bool started = s.feed[i] < 100;
+    const float d = flat(*s.pens[i], s.farmer);
+    if ((started && !bestStarted) || (started == bestStarted && d < bestDist))
+      best = static_cast<int>(i), bestStarted = started, bestDist = d;
+  }
+  return best;
+}
+
+// Another pen is worth its hundred units while the fed ones would take more than three minutes
+// to make the milk still needed.
+bool wantMorePens(const Situation& s, int milkInPens) {
+  int fed = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (s.feed[i] > 0 && s.feed[i] < 100) return true;  // finish what was started
+    fed += s.feed[i] <= 0;
+  }
+  const float needed = static_cast<float>(kMilkGoal - s.sold - milkInPens) - s.carried;
+  return fed == 0 || needed > 60.0f * static_cast<float>(fed);
+}
+
+struct Visit {
+  float value = 0.0f, seconds = 0.0f;  // units into the bag, time at the source
+};
+
+// Working `src` with `room` left in the bag; `tufts` is what a swing there takes with its
+// neighbours.
+Visit visit(const Source& src, float room, float tufts) {
+  if (src.kind == Source::Pond) {
+    // Only as many catches as the bag still wants: the first comes 0.8 s in, then one a cycle.
+    const float catches = std::min(std::round(src.units / 6.0f), std::ceil(room / 6.0f));
+    return {std::min(catches * 6.0f, room), 0.8f + 1.2f * std::max(0.0f, catches - 1.0f)};
+  }
+  if (src.kind == Source::Tree) return {std::min(src.units, room), 1.6f};
+  return {std::min(tufts, room), 1.4f};
+}
+
+// The source to go to for `wanted` units in the bag: the best rate of gathering over this source
+// and the best one after it, so that a near pond does not lead away from three more.
+const Source* bestSource(const Situation& s, float wanted) {
+  const float room = std::max(0.2f, wanted - s.bag);
+  const std::size_t n = s.sources.size();
+  std::vector<float> tufts(n, 0.0f);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.sources[i].kind != Source::Tuft) continue;
+    int near = 0;
+    for (std::size_t j = 0; j < n && near < 4; ++j)
+      if (s.sources[j].kind == Source::Tuft && flat(s.sources[j].at, s.sources[i].at) < 9.0f)
+        tufts[i] += s.sources[j].units, ++near;
+  }
+  const auto walk = [](Vec3 a, Vec3 b) { return flat(a, b) / kFarmerSpeed + 0.3f; };
+  std::vector<std::pair<float, std::size_t>> first;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Visit v = visit(s.sources[i], room, tufts[i]);
+    first.emplace_back(v.value / (walk(s.farmer, s.sources[i].at) + v.seconds), i);
+  }
+  std::size_t keep = std::min<std::size_t>(first.size(), 16);
+  std::partial_sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(keep), first.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t k = keep; k < first.size() && s.shownTarget; ++k)
+    if (flat(*s.shownTarget, s.sources[first[k].second].at) < 1.0f)
+      std::swap(first[k], first[keep++]);
+  const Source* best = nullptr;
+  float bestScore = 0.0f;
+  for (std::size_t k = 0; k < keep; ++k) {
+    const Source& a = s.sources[first[k].second];
+    const Visit va = visit(a, room, tufts[first[k].second]);
+    const float ta = walk(s.farmer, a.at) + va.seconds;
+    float score = first[k].first;
+    if (va.value < room)
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j == first[k].second) continue;
+        const Visit vb = visit(s.sources[j], room - va.value, tufts[j]);
+        score = std::max(score,
+                         (va.value + vb.value) / (ta + walk(a.at, s.sources[j].at) + vb.seconds));
+      }
+    // The marker stays on its target unless another is clearly better: a hopping marker sends a
+    // player back and forth.
+    if (s.shownTarget && flat(*s.shownTarget, a.at) < 1.0f) score *= 1.25f;
+    if (score > bestScore) bestScore = score, best = &a;
+  }
+  return best;
+}
+
+// What a good player does next, whether or not its hint may show.
+FirstRunHints::Choice due(const Situation& s) {
+  using C = FirstRunHints::Choice;
+  if (s.wayOut) return C{FirstRunHints::WayOut, *s.wayOut};
+  int milkInPens = 0, richest = -1;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (s.feed[i] > 0 || !s.pens[i]) continue;
+    milkInPens += s.milk[i];
+    if (richest < 0 || s.milk[i] > s.milk[static_cast<std::size_t>(richest)])
+      richest = static_cast<int>(i);
+  }
+  const float stillNeeded = static_cast<float>(kMilkGoal - s.sold) - s.carried;
+  const int waiting = richest < 0 ? 0 : s.milk[static_cast<std::size_t>(richest)];
+  const auto collect = [&] {
+    return C{FirstRunHints::Collect, *s.pens[static_cast<std::size_t>(richest)]};
+  };
+  // The first bottles go to the car at once: the first money is worth the walk.
+  if (s.sold == 0 && s.sell && s.carried >= 1.0f) return C{FirstRunHints::Sell, *s.sell};
+  if (s.sold == 0 && s.carried < 1.0f && waiting >= 1) return collect();
+  // A bag that fills a pen goes there first: every second earlier is milk sooner.
+  const int pen = penToFeed(s);
+  const bool morePens = pen >= 0 && wantMorePens(s, milkInPens);
+  const float wanted =
+      pen < 0 ? 0.0f
+              : static_cast<float>(std::min(s.capacity, s.feed[static_cast<std::size_t>(pen)]));
+  const Source* src = morePens ? bestSource(s, wanted) : nullptr;
+  if (morePens && s.bag >= 1.0f && (s.bag >= wanted || !src))
+    return C{FirstRunHints::Feed, *s.pens[static_cast<std::size_t>(pen)]};
+  // Later milk in batches worth the walk.
+  if (s.sell && s.carried >= 1.0f &&
+      (s.carried >= 40.0f || (milkInPens < 5 && s.carried >= 10.0f) || stillNeeded <= 0.0f))
+    return C{FirstRunHints::Sell, *s.sell};
+  if (waiting >= 1 && stillNeeded > 0.0f &&
+      (waiting >= kMilkBatch || static_cast<float>(waiting) >= stillNeeded))
+    return collect();
+  // A bigger bag helps while there is feeding to do (and is shown once anyway, for the farms to
+  // come); in level 1 not before "Have 150 money" is done, as spending would undo its progress.
+  if (s.shop && s.money >= s.bagPrice && (s.level != 1 || s.moneyTask >= 150) &&
+      (morePens || !s.learned[FirstRunHints::Shop]))
+    return C{FirstRunHints::Shop, *s.shop};
+  if (src) return C{FirstRunHints::Gather, src->at};
+  if (s.sell && s.carried >= 1.0f) return C{FirstRunHints::Sell, *s.sell};
+  if (waiting >= 1 && stillNeeded > 0.0f) return collect();
+  return C{};
+}
+
+}  // namespace
+
+FirstRunHints::Choice FirstRunHints::choose(const Situation& s) {
+  if (!s.learned[Drag]) return Choice{Drag, s.farmer};
+  Choice c = due(s);
+  if (c.step < 0) return c;
+  // The first farm is led all the way; after it a learned hint waits for an idle farmer, and
+  // then stays until its moment has passed.
+  const bool guiding = !s.learned[WayOut];
+  const bool idle = s.idle >= kIdleSeconds;
+  if (c.step == Gather && s.learned[Gather] && !guiding && (idle || s.shown == Nudge)) {
+    // Standing beside grass or a tree: the nearest one, not the best one far off.
+    float best = kNudgeReach;
+    for (const Source& src : s.sources)
+      if (src.kind != Source::Pond && flat(src.at, s.farmer) < best)
+        best = flat(src.at, s.farmer), c = Choice{Nudge, src.at};
+    if (c.step == Nudge) return c;
+  }
+  const bool reminding = s.shown == c.step || (s.shown == Nudge && c.step == Gather);
+  if (s.learned[static_cast<std::size_t>(c.step)] && !guiding && !idle && !reminding)
+    return Choice{};
+  return c;
 }
 
 void FirstRunHints::update() {
   if (!engine().overlaysShown()) return;
   observe();
-  Vec3 target(0.0f);
-  const int step = due(target);
-  if (step != shown_) {
-    shown_ = step;
-    if (step >= 0) log().info(std::string("hint: ") + nameOf(static_cast<Step>(step)));
+  const Choice c = choose(situation());
+  shownTarget_ = c.target;
+  if (c.step != shown_) {
+    shown_ = c.step;
+    if (c.step >= 0) log().info(std::string("hint: ") + nameOf(static_cast<Step>(c.step)));
   }
-  place(step, target);
+  place(c.step, c.target);
 }
 
 void FirstRunHints::place(int step, Vec3 target) {

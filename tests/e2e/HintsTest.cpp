@@ -1,7 +1,8 @@
 // The first-run hints against a real playthrough: the bot plays level 1 from a fresh save with the
-// hints shown; each hint appears when its moment comes and is retired after the player's first
-// go at it, in the order a new player meets them; the progress is saved under its own keys and a
-// later run shows none again. Headless runs without --hints show and save nothing.
+// hints shown; each hint appears when its moment comes and is learned after the player's first go
+// at it, in the order a new player meets them; the progress is saved under its own keys and a
+// later run shows none of them while the farmer is busy. Headless runs without --hints show and
+// save nothing. The player bot, which goes only where the hints lead, finishes level 1.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,12 +61,14 @@ TEST(FirstRunHints, ABotPlaythroughMeetsEachHintWhenDueAndRetiresItAfterItsActio
                          retired = indexOf(lines, "hint retired: " + name);
     ASSERT_GE(retired, 0) << "the bot does everything once in level 1";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "hint retired: " + name), 1);
-    // Shown before it was done, and never again after.
     if (shown >= 0) {
-      EXPECT_LT(shown, retired);
-      EXPECT_EQ(std::find(lines.begin() + retired, lines.end(), "hint: " + name), lines.end());
+      EXPECT_LT(shown, retired) << "shown before it was done";
     }
   }
+  // The first farm is led all the way: nothing shows once the way out is taken.
+  const std::ptrdiff_t out = indexOf(lines, "hint retired: way out");
+  for (auto it = lines.begin() + out; it != lines.end(); ++it)
+    EXPECT_EQ(it->rfind("hint: ", 0), std::string::npos) << *it;
   // What a new player meets first, in order: the hand, then grass or a tree, then the pen.
   ASSERT_GE(lines.size(), 6u);
   EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 6),
@@ -84,13 +87,36 @@ TEST(FirstRunHints, ABotPlaythroughMeetsEachHintWhenDueAndRetiresItAfterItsActio
       EXPECT_EQ(store->getInt(FirstRunHints::keyOf(static_cast<FirstRunHints::Step>(s)), 0), 1)
           << s;
   }
-  // A later session with hints shows none of them again.
+  // A later session with hints shows none of them before the farmer has idled for 1.5 s, and
+  // then only a reminder, never the hand.
   const CommandResult again =
-      runOtlak("run --quiet --hints --level level2 --frames 120 --data-dir " +
-               quoted(dir / "data") + " --dump " + quoted(dir / "again.json"));
+      runOtlak("run --quiet --hints --level level2 --frames 80 --data-dir " + quoted(dir / "data") +
+               " --dump " + quoted(dir / "again.json"));
   ASSERT_EQ(again.code, 0) << again.output;
   EXPECT_EQ(hintLog(dir / "again.json"), std::vector<std::string>{});
   EXPECT_FALSE(activeIn(dir / "again.json", "/HUD/hints/hand"));
+  const CommandResult idle =
+      runOtlak("run --quiet --hints --level level2 --frames 150 --data-dir " +
+               quoted(dir / "data") + " --dump " + quoted(dir / "idle.json"));
+  ASSERT_EQ(idle.code, 0) << idle.output;
+  const std::vector<std::string> reminders = hintLog(dir / "idle.json");
+  ASSERT_EQ(reminders.size(), 1u);
+  EXPECT_THAT(reminders.front(), ::testing::AnyOf("hint: nudge", "hint: gather"));
+  EXPECT_FALSE(activeIn(dir / "idle.json", "/HUD/hints/hand"));
+}
+
+// The player bot knows only what the screen shows and goes where the hints point; on a fresh save
+// it finishes level 1 in about four and a half minutes of game time (docs/balance.md).
+TEST(FirstRunHints, APlayerLedByTheHintsAloneFinishesLevelOne) {
+  TempDir dir;
+  const CommandResult r = runOtlak(
+      "autoplay --quiet --as-player --seed 4 --until level2 --max-game-minutes 6 "
+      "--data-dir " +
+      quoted(dir / "data"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_THAT(r.output, ::testing::HasSubstr("reached level2"));
+  EXPECT_THAT(r.output, ::testing::HasSubstr("first pen fed in level1"));
+  EXPECT_THAT(r.output, ::testing::HasSubstr("errors=0 pool-exhausted=0"));
 }
 
 TEST(FirstRunHints, HeadlessRunsShowAndSaveThemOnlyWhenAsked) {
