@@ -23,7 +23,7 @@ endfunction()
 set(OTLAK_BULLET_UPSTREAM_VERSION 3.24)
 
 # The static library from the unpacked source tree SRC (the folder holding btBulletDynamicsAll.cpp),
-# whose ../.fetched names the Debian version (tools/deps-source).
+# whose ../.fetched names the Debian version (tools/build/deps-source).
 function(otlak_add_bullet src)
   file(STRINGS "${src}/../.fetched" _fetched LIMIT_COUNT 1)
   if(NOT _fetched MATCHES "^bullet (([0-9.]+)[^ ]*)$")

@@ -18,8 +18,8 @@ foreach(size 48 64 128 256)
   list(APPEND _icon_files "${_icons}/${size}x${size}/apps/${OTLAK_APP_ID}.png")
 endforeach()
 add_custom_command(OUTPUT ${_icon_files}
-  COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-icons" --hicolor "${_icons}" ${OTLAK_APP_ID}
-  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-icons" VERBATIM)
+  COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-icons" --hicolor "${_icons}" ${OTLAK_APP_ID}
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-icons" VERBATIM)
 add_custom_target(otlak_icons ALL DEPENDS ${_icon_files})
 install(DIRECTORY "${_icons}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 

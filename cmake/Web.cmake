@@ -25,7 +25,7 @@ file(GLOB OTLAK_WEB_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/w
 foreach(_f AutoplayBot BotInput FarmView Finger Player)
   list(APPEND OTLAK_WEB_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/app/autoplay/${_f}.cpp")
 endforeach()
-# The HUD font with only the characters of the game's texts (tools/web-font reads them from the
+# The HUD font with only the characters of the game's texts (tools/build/web-font reads them from the
 # assets and the sources), a few percent of the whole font's bytes.
 set(_otlak_web_font "${CMAKE_BINARY_DIR}/hud-font/DejaVuSans.ttf")
 file(GLOB_RECURSE _otlak_web_texts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.json"
@@ -35,9 +35,9 @@ file(GLOB_RECURSE _otlak_web_texts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR
   "${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/platform/*.h"
   "${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/render/*.h")
 add_custom_command(OUTPUT "${_otlak_web_font}"
-  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-font"
+  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-font"
     "${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf" "${_otlak_web_font}"
-  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-font" "${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-font" "${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf"
     ${_otlak_web_texts}
   COMMENT "web page: the HUD font, cut to the game's characters" VERBATIM)
 add_custom_target(otlak_web_font DEPENDS "${_otlak_web_font}")
@@ -73,17 +73,17 @@ target_link_options(otlak PRIVATE
   "-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100")
 
 # The page itself (web/: our own shell, the manifest, the service worker), the icons drawn by
-# tools/web-icons, the cache list with its hash-named version and the precompressed copies
-# (tools/web-site). Run after every link; it rewrites only what changed.
+# tools/build/web-icons, the cache list with its hash-named version and the precompressed copies
+# (tools/build/web-site). Run after every link; it rewrites only what changed.
 set(_otlak_web_icons "${OTLAK_WEB_SITE_DIR}/icon-192.png" "${OTLAK_WEB_SITE_DIR}/icon-512.png"
   "${OTLAK_WEB_SITE_DIR}/icon-maskable-512.png")
 add_custom_command(OUTPUT ${_otlak_web_icons}
-  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-icons" "${OTLAK_WEB_SITE_DIR}"
-  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-icons" COMMENT "web page: icons")
+  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-icons" "${OTLAK_WEB_SITE_DIR}"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-icons" COMMENT "web page: icons")
 file(GLOB _otlak_web_page CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/*")
 add_custom_target(otlak_web_site ALL
-  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-site" "${CMAKE_CURRENT_SOURCE_DIR}/web" "${OTLAK_WEB_SITE_DIR}"
-  DEPENDS ${_otlak_web_icons} ${_otlak_web_page} "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-site"
+  COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-site" "${CMAKE_CURRENT_SOURCE_DIR}/web" "${OTLAK_WEB_SITE_DIR}"
+  DEPENDS ${_otlak_web_icons} ${_otlak_web_page} "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-site"
   COMMENT "web page: files, service worker, precompressed copies" VERBATIM)
 add_dependencies(otlak_web_site otlak)
 

@@ -1,5 +1,5 @@
 # The web build's libraries, compiled with Emscripten from Debian's source packages (fetched once
-# by tools/fetch-sources; tools/web-deps prepares them in the build folder at configure time,
+# by tools/fetch-sources; tools/build/web-deps prepares them in the build folder at configure time,
 # without the network) under the names the desktop build gets from find_package, so the engine's
 # target_link_libraries line is the same on both.
 
@@ -7,11 +7,11 @@ include(cmake/Bullet.cmake)  # OTLAK_DEPS_DIR, otlak_need_source, otlak_add_bull
 foreach(_package bullet imgui sqlite3)
   otlak_need_source(${_package})
 endforeach()
-set(OTLAK_WEB_DEPS_DIR "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Where tools/web-deps puts the web build's sources")
-execute_process(COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tools/web-deps" "${OTLAK_WEB_DEPS_DIR}" "${OTLAK_DEPS_DIR}"
+set(OTLAK_WEB_DEPS_DIR "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Where tools/build/web-deps puts the web build's sources")
+execute_process(COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tools/build/web-deps" "${OTLAK_WEB_DEPS_DIR}" "${OTLAK_DEPS_DIR}"
   RESULT_VARIABLE _otlak_web_deps_rc)
 if(NOT _otlak_web_deps_rc EQUAL 0)
-  message(FATAL_ERROR "otlak: tools/web-deps could not prepare the web build's sources (see above)")
+  message(FATAL_ERROR "otlak: tools/build/web-deps could not prepare the web build's sources (see above)")
 endif()
 set(_deps "${OTLAK_WEB_DEPS_DIR}")
 

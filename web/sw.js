@@ -1,5 +1,5 @@
 // The service worker: keeps this build's files for starts without a network. The build
-// (tools/web-site) fills in the cache name, made from the files' hashes, and the list of files;
+// (tools/build/web-site) fills in the cache name, made from the files' hashes, and the list of files;
 // a new build is a new worker that waits until the page says the player has tapped "reload".
 "use strict";
 const CACHE = "@OTLAK_CACHE@";

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""tools/apt-deb-src over sample apt source files: one-line .list and deb822 .sources."""
+"""tools/build/apt-deb-src over sample apt source files: one-line .list and deb822 .sources."""
 import os
 import subprocess
 import sys
 import tempfile
 
-TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "apt-deb-src")
+TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "build", "apt-deb-src")
 KEY = "/usr/share/keyrings/debian-archive-keyring.gpg"
 
 # (name, {file name: text}, expected output)

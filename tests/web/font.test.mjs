@@ -1,4 +1,4 @@
-// The web build carries the HUD font cut down to the game's characters (tools/web-font): every
+// The web build carries the HUD font cut down to the game's characters (tools/build/web-font): every
 // character of every text in the assets and in the C++ sources that the whole font has must still
 // be in the cut font the page loads. Read here on its own (not with the cutting tool's code), from
 // the font inside the built otlak.data.
