@@ -10,6 +10,7 @@
 
 #include "app/autoplay/AutoplayBot.h"
 #include "app/autoplay/BotInput.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
 #include "engine/sdk/Sdks.h"
@@ -48,93 +49,121 @@ std::string glString(GLenum name) {
 
 }  // namespace
 
-std::unique_ptr<WebApp> WebApp::create(const WebAppDef& def, std::string& error) {
+std::unique_ptr<WebApp> WebApp::begin(const WebAppDef& def) {
   std::unique_ptr<WebApp> app(new WebApp());
   app->def_ = def;
-  const double t0 = emscripten_get_now();
-  auto mark = [&app, t0](const char* step) {
-    app->startup_.emplace_back(step, emscripten_get_now() - t0);
-  };
-
-  // WebGL2 first: without it there is nothing to show, and the page says so. The page has made
-  // this canvas's context already (web/index.html, with these same attributes: change both).
-  EmscriptenWebGLContextAttributes attrs;
-  emscripten_webgl_init_context_attributes(&attrs);
-  attrs.majorVersion = 2;
-  attrs.minorVersion = 0;
-  attrs.alpha = EM_FALSE;
-  attrs.depth = EM_TRUE;
-  attrs.stencil = EM_TRUE;
-  attrs.antialias = def.antialias ? EM_TRUE : EM_FALSE;
-  attrs.premultipliedAlpha = EM_FALSE;
-  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx =
-      emscripten_webgl_create_context(def.canvas.c_str(), &attrs);
-  if (ctx <= 0) {
-    error = "WebGL 2 is not available in this browser (could not create a WebGL 2 context on " +
-            def.canvas + ")";
-    return nullptr;
-  }
-  app->context_ = static_cast<int>(ctx);
-  emscripten_webgl_make_context_current(ctx);
-  mark("webgl");
-  app->glDescription_ = glString(GL_RENDERER) + " / " + glString(GL_VERSION);
-
-  EngineDef ed;
-  ed.assetsDir = "/assets";
-  ed.seed = def.seed;
-  ed.modules = {gameModule()};
-  ed.dataDir = def.storageDir;
-  app->engine_ = std::make_unique<Engine>(std::move(ed));
-  Engine& engine = *app->engine_;
-  engine.setOverlaysShown(true);  // a player's browser: teach the first minute
-  engine.log().info("web: " + app->glDescription_);
-  mark("engine");
-
-  // Saved settings: SQLite on the IDBFS folder. Without IndexedDB the same store keeps them for
-  // this visit only; persistent() tells the page to say so.
-  auto sqlite = SqliteSettingsStore::open(
-      std::filesystem::path(def.storageDir) / std::string(SqliteSettingsStore::kFileName),
-      engine.log());
-  auto store = std::make_unique<WebSettingsStore>(std::move(sqlite), def.storageAvailable,
-                                                  [] { otlakRequestSync(); });
-  engine.setSettings(std::move(store));
-
-  std::string warning;
-  app->renderer_ = render::FrameRenderer::create(engine.assetsDir(), error, warning);
-  if (!app->renderer_) {
-    error = "the renderer could not start on WebGL 2: " + error;
-    return nullptr;
-  }
-  if (!warning.empty()) engine.log().info("web: " + warning);
-  mark("renderer");
-
-  // WebAudio through Emscripten's OpenAL: the browser keeps it suspended until the first touch,
-  // which Emscripten's own listeners turn into a resume.
-  engine.audio().openDevice(platform::openOpenAl);
-  engine.haptics().setDevice([](int ms) { otlakVibrate(ms); });
-  mark("audio");
-
-  app->resizeCanvas();
-  if (def.autoplay) {
-    app->finger_ = std::make_unique<autoplay::BotInput>(
-        Screen{std::max(app->input_.width(), 1), std::max(app->input_.height(), 1)});
-    engine.setInputSource(app->finger_.get());
-  } else {
-    app->keys_ = confirmWipe(engine, app->input_);
-    engine.setInputSource(app->keys_.get());
-  }
-  try {
-    engine.loadLevelNow(def.level);
-  } catch (const std::exception& e) {
-    error = "could not load level \"" + def.level + "\": " + e.what();
-    return nullptr;
-  }
-  mark("level");
-  if (app->finger_)
-    app->bot_ = std::make_unique<autoplay::AutoplayBot>(engine, *app->finger_,
-                                                        autoplay::BotDef{.seed = def.seed});
+  app->t0_ = emscripten_get_now();
   return app;
+}
+
+void WebApp::mark(const char* step) { startup_.emplace_back(step, emscripten_get_now() - t0_); }
+
+// One step of the start per call, each from a task of its own (WebMain.cpp): a browser counts the
+// part of a task beyond 50 ms as time the page could not answer a touch, so the start is cut where
+// it can be, not run as one long task.
+bool WebApp::startStep(std::string& error) {
+  switch (step_++) {
+    case 0: {
+      // WebGL2 first: without it there is nothing to show, and the page says so. The page has
+      // made this canvas's context already (web/index.html, with these same attributes: change
+      // both).
+      EmscriptenWebGLContextAttributes attrs;
+      emscripten_webgl_init_context_attributes(&attrs);
+      attrs.majorVersion = 2;
+      attrs.minorVersion = 0;
+      attrs.alpha = EM_FALSE;
+      attrs.depth = EM_TRUE;
+      attrs.stencil = EM_TRUE;
+      attrs.antialias = def_.antialias ? EM_TRUE : EM_FALSE;
+      attrs.premultipliedAlpha = EM_FALSE;
+      attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+      const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx =
+          emscripten_webgl_create_context(def_.canvas.c_str(), &attrs);
+      if (ctx <= 0) {
+        error = "WebGL 2 is not available in this browser (could not create a WebGL 2 context on " +
+                def_.canvas + ")";
+        return false;
+      }
+      context_ = static_cast<int>(ctx);
+      emscripten_webgl_make_context_current(ctx);
+      mark("webgl");
+      glDescription_ = glString(GL_RENDERER) + " / " + glString(GL_VERSION);
+      return true;
+    }
+    case 1: {
+      EngineDef ed;
+      ed.assetsDir = "/assets";
+      ed.seed = def_.seed;
+      ed.modules = {gameModule()};
+      ed.dataDir = def_.storageDir;
+      engine_ = std::make_unique<Engine>(std::move(ed));
+      Engine& engine = *engine_;
+      engine.setOverlaysShown(true);  // a player's browser: teach the first minute
+      engine.log().info("web: " + glDescription_);
+      mark("engine");
+
+      // Saved settings: SQLite on the IDBFS folder. Without IndexedDB the same store keeps them
+      // for this visit only; persistent() tells the page to say so.
+      auto sqlite = SqliteSettingsStore::open(
+          std::filesystem::path(def_.storageDir) / std::string(SqliteSettingsStore::kFileName),
+          engine.log());
+      auto store = std::make_unique<WebSettingsStore>(std::move(sqlite), def_.storageAvailable,
+                                                      [] { otlakRequestSync(); });
+      engine.setSettings(std::move(store));
+      // No sound device until the first touch (openAudio): the browser keeps WebAudio silent
+      // until then anyway, and making its AudioContext costs 60-80 ms of the start.
+      engine.audio().setBackend(std::make_unique<SilentAudioBackend>());
+      engine.haptics().setDevice([](int ms) { otlakVibrate(ms); });
+      return true;
+    }
+    case 2: {
+      emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
+      std::string warning;
+      renderer_ = render::FrameRenderer::create(engine_->assetsDir(), error, warning);
+      if (!renderer_) {
+        error = "the renderer could not start on WebGL 2: " + error;
+        return false;
+      }
+      if (!warning.empty()) engine_->log().info("web: " + warning);
+      mark("renderer");
+      return true;
+    }
+    case 3: {
+      Engine& engine = *engine_;
+      resizeCanvas();
+      if (def_.autoplay) {
+        finger_ = std::make_unique<autoplay::BotInput>(
+            Screen{std::max(input_.width(), 1), std::max(input_.height(), 1)});
+        engine.setInputSource(finger_.get());
+      } else {
+        keys_ = confirmWipe(engine, input_);
+        engine.setInputSource(keys_.get());
+      }
+      try {
+        engine.loadLevelNow(def_.level);
+      } catch (const std::exception& e) {
+        error = "could not load level \"" + def_.level + "\": " + e.what();
+        return false;
+      }
+      mark("level");
+      if (finger_)
+        bot_ = std::make_unique<autoplay::AutoplayBot>(engine, *finger_,
+                                                       autoplay::BotDef{.seed = def_.seed});
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+bool WebApp::started() const { return step_ >= 4; }
+
+void WebApp::openAudio() {
+  if (audioOpen_ || !engine_) return;
+  audioOpen_ = true;
+  // WebAudio through Emscripten's OpenAL. Made inside the touch's event, so the browser lets it
+  // run; where it still starts suspended, Emscripten's own listeners resume it at the next touch.
+  engine_->audio().openDevice(platform::openOpenAl);
 }
 
 WebApp::~WebApp() {

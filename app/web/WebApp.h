@@ -42,9 +42,12 @@ struct WebAppDef {
 
 class WebApp {
  public:
-  // Builds the engine and the GL side; null with a message for the page in `error` (no WebGL2,
-  // shaders that do not compile, a first level that cannot be loaded).
-  static std::unique_ptr<WebApp> create(const WebAppDef& def, std::string& error);
+  // Nothing is built yet: startStep() builds the engine and the GL side, a step per call, until
+  // started(); false with a message for the page in `error` (no WebGL2, shaders that do not
+  // compile, a first level that cannot be loaded).
+  static std::unique_ptr<WebApp> begin(const WebAppDef& def);
+  bool startStep(std::string& error);
+  bool started() const;
   ~WebApp();
   WebApp(const WebApp&) = delete;
   WebApp& operator=(const WebApp&) = delete;
@@ -54,10 +57,11 @@ class WebApp {
 
   // ---- from the page ----
   void setVisible(bool visible);  // visibilitychange / pagehide: pauses and saves, or resumes
+  void openAudio();  // the first touch or key: the sound device (once; silent until then)
   platform::WebInputSource& input() {
     return input_;
   }                                      // where the page's pointer and key events go
-  Engine& engine() { return *engine_; }  // the running engine (never null after create)
+  Engine& engine() { return *engine_; }  // the running engine (never null once started)
   bool storagePersistent() const;        // saves survive a reload
   long long syncRequests() const;        // commits that asked the page to copy to IndexedDB
 
@@ -72,7 +76,7 @@ class WebApp {
     double maxMs = 0.0;
   };
   WorkStats takeWorkStats();
-  // Start-up steps ("webgl", "engine", "renderer", "level") with milliseconds since create() began.
+  // Start-up steps ("webgl", "engine", "renderer", "level") with milliseconds since begin().
   const std::vector<std::pair<std::string, double>>& startup() const { return startup_; }
   // The autoplay bot, or null without ?autoplay=1.
   const autoplay::AutoplayBot* bot() const { return bot_.get(); }
@@ -83,6 +87,7 @@ class WebApp {
  private:
   WebApp() = default;
   void resizeCanvas();
+  void mark(const char* step);  // a start-up step done, at its time since begin()
 
   WebAppDef def_;
   std::unique_ptr<Engine> engine_;
@@ -99,6 +104,9 @@ class WebApp {
   double frameMs_ = 0.0;
   WorkStats work_;  // meanMs holds the sum until taken
   std::vector<std::pair<std::string, double>> startup_;
+  double t0_ = 0.0;  // when begin() ran
+  int step_ = 0;     // the next start-up step
+  bool audioOpen_ = false;
   std::string glDescription_;
 };
 

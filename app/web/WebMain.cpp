@@ -23,7 +23,8 @@ using otlak::platform::WebInputSource;
 
 namespace {
 
-std::unique_ptr<WebApp> gApp;
+std::unique_ptr<WebApp> gApp;       // the started game; null until then
+std::unique_ptr<WebApp> gStarting;  // the game while its start-up steps run
 std::string gText;  // the last string handed to the page (valid until the next call)
 
 void tick(void*) {
@@ -122,6 +123,26 @@ int runPageBench(const std::string& scenario) {
   return 1;
 }
 
+// One start-up step per task (setTimeout 0 between them), so that the page's main thread is never
+// held for the whole start at once; the loop begins once the last step is done.
+void startStep(void*) {
+  std::string error;
+  if (!gStarting->startStep(error)) {
+    gStarting.reset();
+    std::fprintf(stderr, "otlak: %s\n", error.c_str());
+    otlakPageFailed(error.c_str());
+    return;
+  }
+  if (!gStarting->started()) {
+    emscripten_async_call(startStep, nullptr, 0);
+    return;
+  }
+  gApp = std::move(gStarting);
+  otlakPageStarted(gApp->storagePersistent() ? 1 : 0, gApp->glDescription().c_str());
+  // 0 fps: the browser's animation frame drives the loop.
+  emscripten_set_main_loop_arg(tick, nullptr, 0, 0);
+}
+
 }  // namespace
 
 extern "C" {
@@ -139,6 +160,11 @@ EMSCRIPTEN_KEEPALIVE void otlak_web_key(int key) {
 
 EMSCRIPTEN_KEEPALIVE void otlak_web_focus_lost() {
   if (gApp) gApp->input().lostFocus();
+}
+
+// The page's first touch or key press: the moment a browser lets sound start.
+EMSCRIPTEN_KEEPALIVE void otlak_web_open_audio() {
+  if (gApp) gApp->openAudio();
 }
 
 EMSCRIPTEN_KEEPALIVE void otlak_web_visible(int visible) {
@@ -226,15 +252,8 @@ int main() {
     def.autoplaySteps = steps;
   }
   if (!otlak::Engine::validLevelName(def.level)) def.level = "boot";
-  std::string error;
-  gApp = WebApp::create(def, error);
-  if (!gApp) {
-    std::fprintf(stderr, "otlak: %s\n", error.c_str());
-    otlakPageFailed(error.c_str());
-    return 1;
-  }
-  otlakPageStarted(gApp->storagePersistent() ? 1 : 0, gApp->glDescription().c_str());
-  // 0 fps: the browser's animation frame drives the loop; main returns into the browser.
-  emscripten_set_main_loop_arg(tick, nullptr, 0, 0);
+  gStarting = WebApp::begin(def);
+  // main returns into the browser; the steps follow in tasks of their own.
+  emscripten_async_call(startStep, nullptr, 0);
   return 0;
 }

@@ -213,6 +213,14 @@
     // passed on. Listened for on the whole page: a drag may start on the letterbox bars too
     // (positions there are outside the canvas, which the floating stick does not mind).
     var active = null;  // pointerId of the finger that steers
+    // The sound device is made at the first touch or key, inside its event: before it the browser
+    // would keep it silent anyway, and making it at the start held up the page.
+    var audioOpen = false;
+    function openAudio() {
+      if (audioOpen) return;
+      audioOpen = true;
+      Module["_otlak_web_open_audio"]();
+    }
     function send(kind, e) {
       var p = toCanvas(e);
       Module["_otlak_web_pointer"](kind, p[0], p[1]);
@@ -223,6 +231,7 @@
     window.addEventListener("pointerdown", function (e) {
       if (active !== null || !onPage(e)) return;
       if (e.pointerType === "mouse" && e.button !== 0) return;
+      openAudio();
       active = e.pointerId;
       try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* already released */ }
       send(0, e);
@@ -249,6 +258,7 @@
     var keys = { Delete: 0, s: 1, S: 1, a: 2, A: 2 };
     window.addEventListener("keydown", function (e) {
       if (e.repeat || !(e.key in keys)) return;
+      openAudio();
       Module["_otlak_web_key"](keys[e.key]);
     });
   }

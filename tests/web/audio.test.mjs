@@ -1,5 +1,5 @@
-// Sound in the browser: WebAudio (Emscripten's OpenAL) starts with the first touch, as browsers
-// require, and is suspended while the page is hidden. Skips without Chromium or a web build.
+// Sound in the browser: WebAudio (Emscripten's OpenAL) is made at the first touch, as browsers
+// require before it may sound, and is suspended while the page is hidden. Skips without Chromium or a web build.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
@@ -30,18 +30,23 @@ const setHidden = (page, hidden) => page.evaluate((h) => {
 describe("sound in a browser", { skip: skipReason() }, () => {
   const env = servedBrowser();
 
-  test("the audio context runs after the first touch and is suspended while the page is hidden", async () => {
+  test("the audio context is made at the first touch, runs, and is suspended while the page is hidden", async () => {
     const context = await phoneContext(env.browser);
     await context.addInitScript(trackAudioContexts);
     const page = await openGame(context, env.server.url, { frames: 5 });
-    // Before the touch a phone's browser holds the context suspended; headless Chromium, run by
-    // Playwright, lets it autoplay, so only the count is checked here.
-    assert.equal((await states(page)).length, 1, "one audio context");
-    const log = (await page.evaluate(() => window.otlakDump().log)).map((e) => e.text);
-    assert.ok(log.includes("audio: OpenAL"), `the page opened WebAudio: ${log.filter((t) => t.startsWith("audio"))}`);
+    // Until a touch the browser would keep it silent, so the start does not pay for one.
+    assert.equal((await states(page)).length, 0, "no audio context before the first touch");
+    const audioLog = async () => (await page.evaluate(() => window.otlakDump().log)).map((e) => e.text)
+      .filter((t) => t.startsWith("audio"));
 
     await page.touchscreen.tap(200, 300);
     await allAre(page, "running");
+    assert.equal((await states(page)).length, 1, "one audio context");
+    assert.ok((await audioLog()).includes("audio: OpenAL"), `the page opened WebAudio: ${await audioLog()}`);
+    // A second touch makes no second device.
+    await page.touchscreen.tap(220, 320);
+    await frames(page, 2);
+    assert.equal((await states(page)).length, 1, "still one audio context");
 
     await setHidden(page, true);
     await allAre(page, "suspended");
