@@ -161,8 +161,9 @@ bool WebApp::started() const { return step_ >= 4; }
 void WebApp::openAudio() {
   if (audioOpen_ || !engine_) return;
   audioOpen_ = true;
-  // WebAudio through Emscripten's OpenAL. Made inside the touch's event, so the browser lets it
-  // run; where it still starts suspended, Emscripten's own listeners resume it at the next touch.
+  // WebAudio through Emscripten's OpenAL, made inside the event of a touch's end or a key, where
+  // the browser lets it run at once; should it still start suspended, Emscripten's own listeners
+  // resume it at the next touch.
   engine_->audio().openDevice(platform::openOpenAl);
 }
 

@@ -213,8 +213,10 @@
     // passed on. Listened for on the whole page: a drag may start on the letterbox bars too
     // (positions there are outside the canvas, which the floating stick does not mind).
     var active = null;  // pointerId of the finger that steers
-    // The sound device is made at the first touch or key, inside its event: before it the browser
-    // would keep it silent anyway, and making it at the start held up the page.
+    // The sound device is made at the end of the first touch (or at a key), inside that event:
+    // before it the browser would keep it silent anyway, and making it at the start held up the
+    // page. A touch's pointerup is what lets a page sound (its pointerdown does not), so the
+    // context starts running at once.
     var audioOpen = false;
     function openAudio() {
       if (audioOpen) return;
@@ -231,7 +233,6 @@
     window.addEventListener("pointerdown", function (e) {
       if (active !== null || !onPage(e)) return;
       if (e.pointerType === "mouse" && e.button !== 0) return;
-      openAudio();
       active = e.pointerId;
       try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* already released */ }
       send(0, e);
@@ -247,6 +248,9 @@
         send(kind, e);
       };
     }
+    window.addEventListener("pointerup", function (e) {
+      if (onPage(e)) openAudio();
+    });
     window.addEventListener("pointerup", end(2));
     window.addEventListener("pointercancel", end(3));
     canvas.addEventListener("lostpointercapture", end(3));
