@@ -6,9 +6,16 @@
 #include <EGL/egl.h>
 #include <GLFW/glfw3native.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/GlfwInputSource.h"
 
@@ -88,6 +95,27 @@ bool findCopySubBuffer(CopySubBuffer& copy, void*& display, unsigned long& drawa
   display = d;
   drawable = w;
   return true;
+}
+
+// Where LLVM's code (Mesa's shader compiler, on its software rasteriser) is mapped: only the code,
+// which no one writes (the library's relocated data is private and written once, and unmapping
+// would lose it). Read once: the driver and its libraries stay loaded while GLFW runs.
+std::vector<std::pair<std::uintptr_t, std::size_t>> compilerCode() {
+  std::vector<std::pair<std::uintptr_t, std::size_t>> ranges;
+#ifdef __linux__
+  std::FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return ranges;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long from = 0, to = 0;
+    char perms[5] = {};
+    if (std::sscanf(line, "%lx-%lx %4s", &from, &to, perms) == 3 &&
+        std::strcmp(perms, "r-xp") == 0 && std::strstr(line, "/libLLVM") && to > from)
+      ranges.emplace_back(from, to - from);
+  }
+  std::fclose(maps);
+#endif
+  return ranges;
 }
 
 }  // namespace
@@ -205,6 +233,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   gw->description_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?") +
                      (copy ? ", GLX, frames shown by copying what changed" : "");
+  if (softwareRasteriser()) {
+    gw->compilerCode_ = compilerCode();
+    // What starting the library and the context touched is not needed again.
+    gw->releaseCompilerCode();
+  }
   return gw;
 }
 
@@ -260,6 +293,14 @@ bool GameWindow::keepBackBuffer() {
          eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) &&
          behaviour == EGL_BUFFER_PRESERVED;
 }
+
+void GameWindow::releaseCompilerCode() {
+#ifdef __linux__
+  for (const auto& [from, size] : compilerCode_)
+    madvise(reinterpret_cast<void*>(from), size, MADV_DONTNEED);
+#endif
+}
+
 double GameWindow::time() const { return glfwGetTime(); }
 int GameWindow::refreshRate() const {
   GLFWmonitor* monitor = glfwGetWindowMonitor(window_);

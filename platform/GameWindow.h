@@ -4,9 +4,13 @@
 // by default, resizable or fullscreen. Owns GLFW for its lifetime: one window per
 // process. Events reach the window's GlfwInputSource and its iconify callback.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -58,6 +62,12 @@ class GameWindow {
   bool showsByCopying() const { return copySubBuffer_ != nullptr; }
   double time() const;      // seconds since GLFW started (monotonic)
   int refreshRate() const;  // of the monitor the window is on (the primary one), 60 if unknown
+  // On a software rasteriser (Mesa's llvmpipe), hands back the pages of its shader compiler's
+  // code (LLVM's) that this process has mapped: most are touched only when the library starts and
+  // when a new shader is compiled, yet the kernel maps them in blocks of 64 kB or more around each
+  // page touched and counts them as the process's memory until it exits. They are clean pages of
+  // the file, so the next compile maps them again from the page cache. Does nothing elsewhere.
+  void releaseCompilerCode();
 
   // ---- state ----
   // Kept from GLFW's callbacks: asking the display server every frame is a round trip each.
@@ -83,6 +93,7 @@ class GameWindow {
   int fbWidth_ = 0, fbHeight_ = 0;
   bool resizeBySwap_ = false;  // a size change needs a swap before the next frame is drawn
   bool iconified_ = false;
+  std::vector<std::pair<std::uintptr_t, std::size_t>> compilerCode_;  // see releaseCompilerCode
 };
 
 }  // namespace otlak::platform

@@ -119,6 +119,7 @@ int play(const PlayOptions& o) {
   renderer->redrawChangedOnly(window->keepBackBuffer());
   if (fw > 0 && fh > 0) engine->input().setScreen(Screen{fw, fh});
   if (!app::loadFirstLevel(*engine, o.level)) return 1;
+  window->releaseCompilerCode();
   std::unique_ptr<autoplay::AutoplayBot> bot;
   if (finger)
     bot =
@@ -133,6 +134,9 @@ int play(const PlayOptions& o) {
   const double period = 1.0 / std::clamp(window->refreshRate(), 30, 240);
   double last = window->time();
   long long frames = 0;
+  // A software rasteriser compiles a shader the first time a frame draws in a new way (a level's
+  // first frames, a new panel); what that compile mapped is handed back once a second.
+  double nextRelease = last + 1.0;
   while (!window->shouldClose()) {
     const double frameStart = window->time();
     window->pollEvents();
@@ -157,6 +161,10 @@ int play(const PlayOptions& o) {
     capture->service();
     if (drawn) window->showParts(renderer->drawnParts());
     if (o.frames > 0 && ++frames >= o.frames) window->requestClose();
+    if (now >= nextRelease) {
+      window->releaseCompilerCode();
+      nextRelease = now + 1.0;
+    }
     window->waitUntil(frameStart + period);
   }
   // The bot and the engine first (it commits the settings and drops the capture that points at the

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/GameWindow.h"
@@ -236,6 +238,62 @@ TEST(GameWindow, ShowsWholeFramesWhileResized) { showsWholeFramesWhileResized(0)
 
 // A multisampled window is an EGL one everywhere.
 TEST(GameWindow, ShowsWholeFramesWhileResizedThroughEgl) { showsWholeFramesWhileResized(4); }
+
+// A program that fills the viewport with one colour (a new program each time: a new compile).
+GLuint fillProgram(const std::string& colour) {
+  const std::string vs =
+      "#version 300 es\nvoid main() { vec2 p = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - "
+      "1.0; gl_Position = vec4(p, 0.0, 1.0); }\n";
+  const std::string fs =
+      "#version 300 es\nprecision mediump float; out vec4 c; void main() { c = "
+      "vec4(" +
+      colour + ", 1.0); }\n";
+  const GLuint program = glCreateProgram();
+  for (const auto& [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+    const GLuint shader = glCreateShader(type);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  EXPECT_TRUE(linked);
+  return program;
+}
+
+// The shader compiler's code handed back (a software rasteriser's) comes back for each new
+// shader: programs compiled and drawn after each release draw what they say.
+TEST(GameWindow, DrawsNewShadersAfterHandingBackTheCompilersCode) {
+  VirtualDisplay display;
+  if (!display.ready()) GTEST_SKIP() << "Xvfb did not start (is it installed?)";
+  std::string error;
+  auto window = GameWindow::open(WindowDef{.width = 32, .height = 32, .vsync = false}, error);
+  if (!window) GTEST_SKIP() << error;
+  SCOPED_TRACE(window->description());
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glViewport(0, 0, 8, 8);
+  for (const auto& [colour, r, g, b] : {std::tuple{"1.0, 0.0, 1.0", 255, 0, 255},
+                                        {"0.0, 1.0, 1.0", 0, 255, 255},
+                                        {"1.0, 1.0, 0.0", 255, 255, 0}}) {
+    window->releaseCompilerCode();
+    const GLuint program = fillProgram(colour);
+    glUseProgram(program);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    unsigned char px[4] = {};
+    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], r) << colour;
+    EXPECT_EQ(px[1], g) << colour;
+    EXPECT_EQ(px[2], b) << colour;
+    glUseProgram(0);
+    glDeleteProgram(program);
+  }
+  glDeleteVertexArrays(1, &vao);
+}
 
 }  // namespace
 }  // namespace otlak::platform
