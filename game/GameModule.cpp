@@ -57,53 +57,30 @@ void registerGameTypes(Registry& registry) {
         return m.cocuk->path();
       });
 
+  // The per-pen fields come from SahneScripts::kPenFields, in the order of the rows here.
   using S = SahneScripts;
-  registry.add<S>("SahneScripts")
-      .field("kupText", &S::kupText)
-      .field("moneyText", &S::moneyText)
-      .field("sutText", &S::sutText)
-      .field("feedoran1", &S::feedoran1)
-      .field("feedoran2", &S::feedoran2)
-      .field("feedoran3", &S::feedoran3)
-      .field("feedoran4", &S::feedoran4)
-      .field("feedtext", &S::feedtext)
-      .field("feedtext2", &S::feedtext2)
-      .field("feedtext3", &S::feedtext3)
-      .field("feedtext4", &S::feedtext4)
-      .field("sellText", &S::sellText)
-      .field("canta", &S::canta)
-      .field("hayvan1", &S::hayvan1)
-      .field("hayvan2", &S::hayvan2)
-      .field("hayvan3", &S::hayvan3)
-      .field("hayvan4", &S::hayvan4)
-      .field("sepet1", &S::sepet1)
-      .field("sepet2", &S::sepet2)
-      .field("sepet3", &S::sepet3)
-      .field("sepet4", &S::sepet4)
-      .field("milkbox1", &S::milkbox1)
-      .field("milkbox2", &S::milkbox2)
-      .field("milkbox3", &S::milkbox3)
-      .field("milkbox4", &S::milkbox4)
-      .field("inek1", &S::inek1)
-      .field("inek2", &S::inek2)
-      .field("inek3", &S::inek3)
-      .field("inek4", &S::inek4)
-      .field("cantasayisi", &S::cantasayisi)
+  auto hud = registry.add<S>("SahneScripts");
+  const auto perPen = [&hud](auto S::PenFields::*kind) {
+    for (const S::PenFields& p : S::kPenFields) hud.field((p.*kind).name, (p.*kind).member);
+  };
+  hud.field("kupText", &S::kupText).field("moneyText", &S::moneyText).field("sutText", &S::sutText);
+  perPen(&S::PenFields::progress);
+  perPen(&S::PenFields::caption);
+  hud.field("sellText", &S::sellText).field("canta", &S::canta);
+  perPen(&S::PenFields::animal);
+  perPen(&S::PenFields::trough);
+  perPen(&S::PenFields::milkbox);
+  perPen(&S::PenFields::eater);
+  hud.field("cantasayisi", &S::cantasayisi)
       .field("cantaUpgradeButton", &S::cantaUpgradeButton)
       .field("tirpanUpgradeButton", &S::tirpanUpgradeButton)
       .field("cantaFiyatText", &S::cantaFiyatText)
       .field("cantaLimitText", &S::cantaLimitText)
       .field("tirpanFiyatText", &S::tirpanFiyatText)
-      .field("tirpanPowerText", &S::tirpanPowerText)
-      .field("hayvan1bitti", &S::hayvan1bitti)
-      .field("hayvan2bitti", &S::hayvan2bitti)
-      .field("hayvan3bitti", &S::hayvan3bitti)
-      .field("hayvan4bitti", &S::hayvan4bitti)
-      .field("arkaSepet1", &S::arkaSepet1)
-      .field("arkaSepet2", &S::arkaSepet2)
-      .field("arkaSepet3", &S::arkaSepet3)
-      .field("arkaSepet4", &S::arkaSepet4)
-      .field("slider", &S::slider)
+      .field("tirpanPowerText", &S::tirpanPowerText);
+  perPen(&S::PenFields::latch);
+  perPen(&S::PenFields::basket);
+  hud.field("slider", &S::slider)
       .field("mecvutTaskSayisiText", &S::mecvutTaskSayisiText)
       .field("taskPage", &S::taskPage)
       .field("completedText", &S::completedText)

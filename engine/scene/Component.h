@@ -121,7 +121,9 @@ class Behaviour : public Component {
 
 // A reference `owner` cannot do without: its target, or a std::runtime_error naming the field, the
 // component type and the owner's object path (field "kupText" is not set or its target is gone
-// (SahneScripts on /Scripts)), which the error boundary logs instead of a null dereference.
+// (SahneScripts on /Scripts)), which the error boundary logs instead of a null dereference. Its
+// siblings for a component and a child of an object, requiredComponent and requiredChild, are in
+// GameObject.h.
 std::string missingReference(const Component& owner, std::string_view field);
 template <class T>
 T& required(const Component& owner, const Ref<T>& ref, std::string_view field) {

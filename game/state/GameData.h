@@ -38,10 +38,10 @@ class SettingsStore;
   X(Levelotsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* bag units fished in this level */ \
   X(Sutsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax)     /* milk bottles carried */           \
   X(Cantalimit, Int, 60, Kept, 1, kIntMax)                   /* bag capacity */                   \
-  X(Hayvan1, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 1 still needs */         \
-  X(Hayvan2, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 2 still needs */         \
-  X(Hayvan3, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 3 still needs */         \
-  X(Hayvan4, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 4 still needs */         \
+  X(Hayvan1, Int, kMilkCapacity, Feed, kIntMin, kIntMax)     /* feed pen 1 still needs */         \
+  X(Hayvan2, Int, kMilkCapacity, Feed, kIntMin, kIntMax)     /* feed pen 2 still needs */         \
+  X(Hayvan3, Int, kMilkCapacity, Feed, kIntMin, kIntMax)     /* feed pen 3 still needs */         \
+  X(Hayvan4, Int, kMilkCapacity, Feed, kIntMin, kIntMax)     /* feed pen 4 still needs */         \
   X(Cantafiyat, Int, 60, Kept, 0, kIntMax)                   /* price of the next bag upgrade */  \
   X(Tirpanfiyat, Int, 140, Kept, 0, kIntMax)           /* price of the next scythe upgrade */     \
   X(Tirpanpower, Int, 100, Kept, kIntMin, kIntMax)     /* scythe power (shown only) */            \
@@ -72,6 +72,8 @@ class GameData : public otlak::Behaviour {
   static constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
   static constexpr float kFloatMin = std::numeric_limits<float>::lowest();
   static constexpr float kFloatMax = std::numeric_limits<float>::max();
+  // The feed a pen's animal needs, which is also the most milk its pen holds.
+  static constexpr std::int32_t kMilkCapacity = 100;
 #define OTLAK_GAME_DATA_PROPERTY(name, type, def, levelChange, lo, hi) \
   static inline type name{#name, def, LevelChange::levelChange, lo, hi};
   OTLAK_GAME_DATA(OTLAK_GAME_DATA_PROPERTY)
@@ -90,7 +92,7 @@ class GameData : public otlak::Behaviour {
   // ---- the level change: every Reset value back to its default, every Feed value to penFeed ----
   static void resetForLevelChange(std::int32_t penFeed);
 
-  // ---- per-pen reads (pen 1..4; anything else reads pen 4), for code that walks the pens ----
+  // ---- per-pen reads (pen 1..4, from kPens in Pens.h; std::out_of_range for any other) ----
   static std::int32_t penFeed(int pen);  // feed the pen still needs (Hayvan1..4)
   static std::int32_t penMilk(int pen);  // milk waiting in the pen (Sut1..4)
 
