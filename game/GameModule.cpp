@@ -38,19 +38,20 @@
 #include "game/startup/BaslangicLevel.h"
 #include "game/startup/feysbuk.h"
 #include "game/state/GameData.h"
-#include "game/state/Statics.h"
 
 namespace {
 
 using namespace otlak;
 
-void registerGameTypes(Registry& registry) {
-  // ---- devtools ----
+// ---- one registration function per folder ----
+
+void registerDevtools(Registry& registry) {
   registry.add<Screenshot>("Screenshot")
       .dumpOnly("shotindex", [](const Screenshot& s) { return s.shotindex; })
       .field("supersize", &Screenshot::supersize);
+}
 
-  // ---- economy ----
+void registerEconomy(Registry& registry) {
   registry.add<MilkBottleScript>("MilkBottleScript")
       .dumpOnly("cocuk", [](const MilkBottleScript& m) -> nlohmann::json {
         if (!m.cocuk) return nullptr;
@@ -118,8 +119,9 @@ void registerGameTypes(Registry& registry) {
                 [](const Tasks& t) { return nlohmann::json(t.toplamRewardMiktari); })
       .method("GetReward", &Tasks::GetReward)
       .method("taskArkaAc", &Tasks::taskArkaAc);
+}
 
-  // ---- gathering ----
+void registerGathering(Registry& registry) {
   registry.add<AgacKod>("AgacKod")
       .field("agacpref", &AgacKod::agacpref)
       .method("ilkNesneGecik", &AgacKod::ilkNesneGecik)
@@ -168,8 +170,9 @@ void registerGameTypes(Registry& registry) {
     if (!n.sepet) return nullptr;
     return n.sepet->path();
   });
+}
 
-  // ---- player ----
+void registerHints(Registry& registry) {
   registry.add<FeedbackPops>("FeedbackPops")
       .field("pops", &FeedbackPops::pops)
       .field("coins", &FeedbackPops::coins)
@@ -188,7 +191,9 @@ void registerGameTypes(Registry& registry) {
       .field("arrow", &FirstRunHints::arrow)
       .field("marker", &FirstRunHints::marker)
       .dumpOnly("shown", [](const FirstRunHints& h) { return h.shown(); });
+}
 
+void registerPlayer(Registry& registry) {
   registry.add<CameraFollow>("CameraFollow")
       .field("Target", &CameraFollow::Target)
       .field("camTransform", &CameraFollow::camTransform)
@@ -219,8 +224,9 @@ void registerGameTypes(Registry& registry) {
       .method("gidecekOtSpawn1", &PlayerController::gidecekOtSpawn1)
       .method("upgradeXButton", &PlayerController::upgradeXButton)
       .method("sellexit", &PlayerController::sellexit);
+}
 
-  // ---- pool ----
+void registerPool(Registry& registry) {
   registry.add<DelayedDespawn>("DelayedDespawn");
 
   registry.add<DespawnExample>("DespawnExample")
@@ -247,15 +253,28 @@ void registerGameTypes(Registry& registry) {
         }
         return j;
       });
+}
 
-  // ---- startup ----
+void registerStartup(Registry& registry) {
   registry.add<BaslangicLevel>("BaslangicLevel");
 
   registry.add<feysbuk>("feysbuk");
+}
 
-  // ---- state ----
+void registerState(Registry& registry) {
   // No level of the game creates one, but a level may carry it; an instance has no state.
   registry.add<GameData>("GameData");
+}
+
+void registerGameTypes(Registry& registry) {
+  registerDevtools(registry);
+  registerEconomy(registry);
+  registerGathering(registry);
+  registerHints(registry);
+  registerPlayer(registry);
+  registerPool(registry);
+  registerStartup(registry);
+  registerState(registry);
 }
 
 void install(Engine& engine) {
@@ -265,15 +284,14 @@ void install(Engine& engine) {
     GameData::forEachProperty([&j](const auto& p) { j[p.key()] = p.value(); });
     return j;
   });
-  addStatic("PlayerController.kosuyorMu",
-            [] { return nlohmann::json(PlayerController::kosuyorMu); });
-  addStatic("PlayerController.hangiFeed",
-            [] { return nlohmann::json(PlayerController::hangiFeed); });
-  addStatic("PlayerController.levelGecteMi",
-            [] { return nlohmann::json(PlayerController::levelGecteMi); });
-  addStatic("SahneScripts.gerekliYem", [] { return SahneScripts::gerekliYem; });
-  addStatic("SahneScripts.taskPageAcikMi", [] { return SahneScripts::taskPageAcikMi; });
-  engine.addDumpSection("statics", dumpStatics);
+  // Every shared static of the game, by "Class.field".
+  engine.addDumpSection("statics", [] {
+    return nlohmann::json{{"PlayerController.kosuyorMu", PlayerController::kosuyorMu},
+                          {"PlayerController.hangiFeed", PlayerController::hangiFeed},
+                          {"PlayerController.levelGecteMi", PlayerController::levelGecteMi},
+                          {"SahneScripts.gerekliYem", SahneScripts::gerekliYem},
+                          {"SahneScripts.taskPageAcikMi", SahneScripts::taskPageAcikMi}};
+  });
 }
 
 void uninstall(Engine& engine) {
