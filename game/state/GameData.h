@@ -137,7 +137,9 @@ SavedProperty<T>& SavedProperty<T>::operator=(T value) {
   return *this;
 }
 
+// Self-assignment stores the value again, as every assignment does.
 template <class T>
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 SavedProperty<T>& SavedProperty<T>::operator=(const SavedProperty& other) {
   return *this = static_cast<T>(other);
 }
