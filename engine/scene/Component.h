@@ -57,7 +57,6 @@ class Component {
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);  // runs onEnable/onDisable when the object is active
   bool isActiveAndEnabled() const;
-  bool hasStarted() const { return started_; }
   const TypeInfo* type() const { return type_; }  // null for unregistered types
   std::string_view typeName() const;              // registered name, or "<unregistered>"
   std::uint64_t creationOrder() const { return order_; }
@@ -66,7 +65,6 @@ class Component {
   enum Hook : std::uint8_t { kUpdate = 1, kLateUpdate = 2, kGui = 4, kAllHooks = 7 };
   template <class T>
   static constexpr std::uint8_t hookMask();  // from the class, at compile time
-  bool hasHook(Hook hook) const { return (hooks_ & hook) != 0; }
 
   // ---- context ----
   GameObject& gameObject() const { return *owner_; }

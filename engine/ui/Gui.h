@@ -64,7 +64,6 @@ class Gui {
 
   // ---- widget input (frame step 2) ----
   void pointerPass() { widgetInput_.update(); }
-  WidgetInput& widgetInput() { return widgetInput_; }
 
  private:
   struct Group {
