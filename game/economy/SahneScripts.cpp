@@ -119,7 +119,8 @@ void SahneScripts::update() {
 void SahneScripts::showTaskAndSaleCounters() {
   required(*this, mecvutTaskSayisiText, "mecvutTaskSayisiText").text =
       numberText(GameData::Mevcuttasksayisi);
-  required(*this, sellText, "sellText").text = numberText(GameData::Satilansut) + "/100";
+  required(*this, sellText, "sellText").text =
+      numberText(GameData::Satilansut) + "/" + numberText(GameData::kMilkToLeave);
   required(*this, slider, "slider").value = static_cast<float>(GameData::Satilansut);
 }
 

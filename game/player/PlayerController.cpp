@@ -86,7 +86,7 @@ void PlayerController::stopFeedingWhenDone() {
 }
 
 void PlayerController::openWayOutAtHundredSold() {
-  if (GameData::Satilansut >= 100) {
+  if (GameData::Satilansut >= GameData::kMilkToLeave) {
     GameObject& area = required(*this, nextLevelArea, "nextLevelArea");
     otlak::requiredComponent<otlak::BoxCollider>(*this, area, "nextLevelArea").setEnabled(true);
     area.setActive(true);

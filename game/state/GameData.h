@@ -74,6 +74,8 @@ class GameData : public otlak::Behaviour {
   static constexpr float kFloatMax = std::numeric_limits<float>::max();
   // The feed a pen's animal needs, which is also the most milk its pen holds.
   static constexpr std::int32_t kMilkCapacity = 100;
+  // The milk sold in a level that opens its next-level zone.
+  static constexpr std::int32_t kMilkToLeave = 100;
 #define OTLAK_GAME_DATA_PROPERTY(name, type, def, levelChange, lo, hi) \
   static inline type name{#name, def, LevelChange::levelChange, lo, hi};
   OTLAK_GAME_DATA(OTLAK_GAME_DATA_PROPERTY)
