@@ -14,8 +14,8 @@ class Time {
   double unscaledTime() const { return unscaledTime_; }  // real (or fed) seconds since start
   long long frameCount() const { return frameCount_; }   // frames begun so far
 
-  static constexpr float kMaxFrame =
-      1.0f / 3.0f;  // longest frame of game time; slow frames are cut
+  // Longest frame of game time; slow frames are cut
+  static constexpr float kMaxFrame = 1.0f / 3.0f;
 
  private:
   friend class Engine;

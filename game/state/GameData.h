@@ -86,8 +86,8 @@ class GameData : public otlak::Behaviour {
 #undef OTLAK_GAME_DATA_COUNT
 
   // ---- binding (engine modules call these for every engine; tests may call them too) ----
-  static void bind(
-      otlak::Engine& engine);  // stores go to this engine's settings; the next use reloads
+  // Stores go to this engine's settings; the next use reloads
+  static void bind(otlak::Engine& engine);
   static void unbind(otlak::Engine& engine);  // forgets the engine if it is the bound one
   static otlak::Engine* boundEngine() { return engine_; }
 
@@ -114,8 +114,8 @@ class GameData : public otlak::Behaviour {
  private:
   static inline otlak::Engine* engine_ = nullptr;
   static inline bool loaded_ = false;
-  static inline const otlak::SettingsStore* loadedFrom_ =
-      nullptr;  // the store the values came from
+  // The store the values came from
+  static inline const otlak::SettingsStore* loadedFrom_ = nullptr;
 };
 
 template <class F>
