@@ -15,8 +15,8 @@ namespace otlak::app {
 
 struct RunDrawing {
   void (*attach)(Engine& engine) = nullptr;  // before the level loads: installs the screen capture
-  void (*afterFrame)(Engine& engine) =
-      nullptr;  // after every frame: writes the screenshots asked for
+  // After every frame: writes the screenshots asked for
+  void (*afterFrame)(Engine& engine) = nullptr;
   // Draws the current frame offscreen at the engine's screen size and writes it to `png`; false
   // with the reason (no GL, file not writable) in `error`.
   bool (*captureFrame)(Engine& engine, const std::string& png, std::string& error) = nullptr;

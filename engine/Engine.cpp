@@ -166,7 +166,6 @@ void Engine::frame(float dt) {
   applyPendingLevel();
   // Before the frame's time, so a hide from an SDK callback already stops this frame.
   guard(nullptr, "social SDK callback", [this] { sdk_->social->beginFrame(); });
-  time_.unscaledDeltaTime_ = dt;
   time_.deltaTime_ = std::min(dt, Time::kMaxFrame) * time_.timeScale_;
   time_.unscaledTime_ += dt;
   time_.time_ += time_.deltaTime_;

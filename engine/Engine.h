@@ -84,19 +84,16 @@ class Engine {
   const std::string& prompt() const;  // the one shown now; empty when none
   PhysicsWorld& physics() { return *physics_; }
   AnimationSystem& animation() { return *animation_; }
-  AudioSystem& audio() {
-    return *audio_;
-  }  // engine/audio/AudioSystem.h; records until a device is opened
-  Haptics& haptics() {
-    return *haptics_;
-  }  // engine/audio/Haptics.h; counts until a device is plugged in
+  // engine/audio/AudioSystem.h; records until a device is opened
+  AudioSystem& audio() { return *audio_; }
+  // engine/audio/Haptics.h; counts until a device is plugged in
+  Haptics& haptics() { return *haptics_; }
   Gui& gui() { return *gui_; }
   ScreenCapture& screenCapture() { return *capture_; }
-  void setScreenCapture(
-      std::unique_ptr<ScreenCapture> capture);  // the renderer's, replacing the recorder
-  Sdks& sdk() {
-    return *sdk_;
-  }  // analytics and social-network SDKs (engine/sdk/Sdks.h); local ones by default
+  // The renderer's, replacing the recorder
+  void setScreenCapture(std::unique_ptr<ScreenCapture> capture);
+  // Analytics and social-network SDKs (engine/sdk/Sdks.h); local ones by default
+  Sdks& sdk() { return *sdk_; }
   const std::filesystem::path& assetsDir() const { return assetsDir_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 

@@ -43,8 +43,11 @@ void placementFields(TypeBuilder<T>&& type) {
       .template field<Vec2>("size", &T::size);
 }
 
-void registerEngineTypes(Registry& registry) {
-  // ---- anim ----
+namespace {
+
+// ---- one registration function per folder ----
+
+void registerAnim(Registry& registry) {
   registry.add<Animator>("Animator")
       .field("controller", &Animator::controller)
       .dumpOnly("state", [](const Animator& a) { return a.currentStateName(); })
@@ -55,8 +58,9 @@ void registerEngineTypes(Registry& registry) {
           for (const auto& param : c->parameters) p[param.name] = a.getBool(param.name);
         return p;
       });
+}
 
-  // ---- graphics ----
+void registerAudio(Registry& registry) {
   registry.add<AudioSource>("AudioSource")
       .field("clip", &AudioSource::clip)
       .field("volume", &AudioSource::volume)
@@ -73,7 +77,9 @@ void registerEngineTypes(Registry& registry) {
   registry.add<AudioToggle>("AudioToggle")
       .field("setting", &AudioToggle::setting)
       .method("toggle", &AudioToggle::toggle);
+}
 
+void registerGraphics(Registry& registry) {
   registry.add<Camera>("Camera")
       .field("fieldOfView", &Camera::fieldOfView)
       .field("near", &Camera::nearClip)
@@ -100,8 +106,9 @@ void registerEngineTypes(Registry& registry) {
       .field("playOnEnable", &ParticleEffect::playOnEnable)
       .dumpOnly("plays", [](const ParticleEffect& p) { return p.playCount(); })
       .dumpOnly("particles", [](const ParticleEffect& p) { return p.particles().size(); });
+}
 
-  // ---- physics ----
+void registerPhysics(Registry& registry) {
   {
     auto b = registry.add<BoxCollider>("BoxCollider");
     addColliderFields(b);
@@ -123,8 +130,9 @@ void registerEngineTypes(Registry& registry) {
     addColliderFields(b);
     b.field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
   }
+}
 
-  // ---- ui ----
+void registerUi(Registry& registry) {
   registry.add<Button>("Button")
       .field("interactable", &Button::interactable)
       .field("onClick", &Button::onClick);
@@ -162,6 +170,16 @@ void registerEngineTypes(Registry& registry) {
       .field("fontSize", &Text::fontSize)
       .field("alignment", &Text::alignment)
       .field("outline", &Text::outline);
+}
+
+}  // namespace
+
+void registerEngineTypes(Registry& registry) {
+  registerAnim(registry);
+  registerAudio(registry);
+  registerGraphics(registry);
+  registerPhysics(registry);
+  registerUi(registry);
 }
 
 }  // namespace otlak

@@ -38,72 +38,50 @@
 #include "game/startup/BaslangicLevel.h"
 #include "game/startup/feysbuk.h"
 #include "game/state/GameData.h"
-#include "game/state/Statics.h"
 
 namespace {
 
 using namespace otlak;
 
-void registerGameTypes(Registry& registry) {
-  // ---- devtools ----
+// ---- one registration function per folder ----
+
+void registerDevtools(Registry& registry) {
   registry.add<Screenshot>("Screenshot")
       .dumpOnly("shotindex", [](const Screenshot& s) { return s.shotindex; })
       .field("supersize", &Screenshot::supersize);
+}
 
-  // ---- economy ----
+void registerEconomy(Registry& registry) {
   registry.add<MilkBottleScript>("MilkBottleScript")
       .dumpOnly("cocuk", [](const MilkBottleScript& m) -> nlohmann::json {
         if (!m.cocuk) return nullptr;
         return m.cocuk->path();
       });
 
+  // The per-pen fields come from SahneScripts::kPenFields, in the order of the rows here.
   using S = SahneScripts;
-  registry.add<S>("SahneScripts")
-      .field("kupText", &S::kupText)
-      .field("moneyText", &S::moneyText)
-      .field("sutText", &S::sutText)
-      .field("feedoran1", &S::feedoran1)
-      .field("feedoran2", &S::feedoran2)
-      .field("feedoran3", &S::feedoran3)
-      .field("feedoran4", &S::feedoran4)
-      .field("feedtext", &S::feedtext)
-      .field("feedtext2", &S::feedtext2)
-      .field("feedtext3", &S::feedtext3)
-      .field("feedtext4", &S::feedtext4)
-      .field("sellText", &S::sellText)
-      .field("canta", &S::canta)
-      .field("hayvan1", &S::hayvan1)
-      .field("hayvan2", &S::hayvan2)
-      .field("hayvan3", &S::hayvan3)
-      .field("hayvan4", &S::hayvan4)
-      .field("sepet1", &S::sepet1)
-      .field("sepet2", &S::sepet2)
-      .field("sepet3", &S::sepet3)
-      .field("sepet4", &S::sepet4)
-      .field("milkbox1", &S::milkbox1)
-      .field("milkbox2", &S::milkbox2)
-      .field("milkbox3", &S::milkbox3)
-      .field("milkbox4", &S::milkbox4)
-      .field("inek1", &S::inek1)
-      .field("inek2", &S::inek2)
-      .field("inek3", &S::inek3)
-      .field("inek4", &S::inek4)
-      .field("cantasayisi", &S::cantasayisi)
+  auto hud = registry.add<S>("SahneScripts");
+  const auto perPen = [&hud](auto S::PenFields::*kind) {
+    for (const S::PenFields& p : S::kPenFields) hud.field((p.*kind).name, (p.*kind).member);
+  };
+  hud.field("kupText", &S::kupText).field("moneyText", &S::moneyText).field("sutText", &S::sutText);
+  perPen(&S::PenFields::progress);
+  perPen(&S::PenFields::caption);
+  hud.field("sellText", &S::sellText).field("canta", &S::canta);
+  perPen(&S::PenFields::animal);
+  perPen(&S::PenFields::trough);
+  perPen(&S::PenFields::milkbox);
+  perPen(&S::PenFields::eater);
+  hud.field("cantasayisi", &S::cantasayisi)
       .field("cantaUpgradeButton", &S::cantaUpgradeButton)
       .field("tirpanUpgradeButton", &S::tirpanUpgradeButton)
       .field("cantaFiyatText", &S::cantaFiyatText)
       .field("cantaLimitText", &S::cantaLimitText)
       .field("tirpanFiyatText", &S::tirpanFiyatText)
-      .field("tirpanPowerText", &S::tirpanPowerText)
-      .field("hayvan1bitti", &S::hayvan1bitti)
-      .field("hayvan2bitti", &S::hayvan2bitti)
-      .field("hayvan3bitti", &S::hayvan3bitti)
-      .field("hayvan4bitti", &S::hayvan4bitti)
-      .field("arkaSepet1", &S::arkaSepet1)
-      .field("arkaSepet2", &S::arkaSepet2)
-      .field("arkaSepet3", &S::arkaSepet3)
-      .field("arkaSepet4", &S::arkaSepet4)
-      .field("slider", &S::slider)
+      .field("tirpanPowerText", &S::tirpanPowerText);
+  perPen(&S::PenFields::latch);
+  perPen(&S::PenFields::basket);
+  hud.field("slider", &S::slider)
       .field("mecvutTaskSayisiText", &S::mecvutTaskSayisiText)
       .field("taskPage", &S::taskPage)
       .field("completedText", &S::completedText)
@@ -141,8 +119,9 @@ void registerGameTypes(Registry& registry) {
                 [](const Tasks& t) { return nlohmann::json(t.toplamRewardMiktari); })
       .method("GetReward", &Tasks::GetReward)
       .method("taskArkaAc", &Tasks::taskArkaAc);
+}
 
-  // ---- gathering ----
+void registerGathering(Registry& registry) {
   registry.add<AgacKod>("AgacKod")
       .field("agacpref", &AgacKod::agacpref)
       .method("ilkNesneGecik", &AgacKod::ilkNesneGecik)
@@ -191,8 +170,9 @@ void registerGameTypes(Registry& registry) {
     if (!n.sepet) return nullptr;
     return n.sepet->path();
   });
+}
 
-  // ---- player ----
+void registerHints(Registry& registry) {
   registry.add<FeedbackPops>("FeedbackPops")
       .field("pops", &FeedbackPops::pops)
       .field("coins", &FeedbackPops::coins)
@@ -211,7 +191,9 @@ void registerGameTypes(Registry& registry) {
       .field("arrow", &FirstRunHints::arrow)
       .field("marker", &FirstRunHints::marker)
       .dumpOnly("shown", [](const FirstRunHints& h) { return h.shown(); });
+}
 
+void registerPlayer(Registry& registry) {
   registry.add<CameraFollow>("CameraFollow")
       .field("Target", &CameraFollow::Target)
       .field("camTransform", &CameraFollow::camTransform)
@@ -242,8 +224,9 @@ void registerGameTypes(Registry& registry) {
       .method("gidecekOtSpawn1", &PlayerController::gidecekOtSpawn1)
       .method("upgradeXButton", &PlayerController::upgradeXButton)
       .method("sellexit", &PlayerController::sellexit);
+}
 
-  // ---- pool ----
+void registerPool(Registry& registry) {
   registry.add<DelayedDespawn>("DelayedDespawn");
 
   registry.add<DespawnExample>("DespawnExample")
@@ -270,15 +253,28 @@ void registerGameTypes(Registry& registry) {
         }
         return j;
       });
+}
 
-  // ---- startup ----
+void registerStartup(Registry& registry) {
   registry.add<BaslangicLevel>("BaslangicLevel");
 
   registry.add<feysbuk>("feysbuk");
+}
 
-  // ---- state ----
+void registerState(Registry& registry) {
   // No level of the game creates one, but a level may carry it; an instance has no state.
   registry.add<GameData>("GameData");
+}
+
+void registerGameTypes(Registry& registry) {
+  registerDevtools(registry);
+  registerEconomy(registry);
+  registerGathering(registry);
+  registerHints(registry);
+  registerPlayer(registry);
+  registerPool(registry);
+  registerStartup(registry);
+  registerState(registry);
 }
 
 void install(Engine& engine) {
@@ -288,15 +284,14 @@ void install(Engine& engine) {
     GameData::forEachProperty([&j](const auto& p) { j[p.key()] = p.value(); });
     return j;
   });
-  addStatic("PlayerController.kosuyorMu",
-            [] { return nlohmann::json(PlayerController::kosuyorMu); });
-  addStatic("PlayerController.hangiFeed",
-            [] { return nlohmann::json(PlayerController::hangiFeed); });
-  addStatic("PlayerController.levelGecteMi",
-            [] { return nlohmann::json(PlayerController::levelGecteMi); });
-  addStatic("SahneScripts.gerekliYem", [] { return SahneScripts::gerekliYem; });
-  addStatic("SahneScripts.taskPageAcikMi", [] { return SahneScripts::taskPageAcikMi; });
-  engine.addDumpSection("statics", dumpStatics);
+  // Every shared static of the game, by "Class.field".
+  engine.addDumpSection("statics", [] {
+    return nlohmann::json{{"PlayerController.kosuyorMu", PlayerController::kosuyorMu},
+                          {"PlayerController.hangiFeed", PlayerController::hangiFeed},
+                          {"PlayerController.levelGecteMi", PlayerController::levelGecteMi},
+                          {"SahneScripts.gerekliYem", SahneScripts::gerekliYem},
+                          {"SahneScripts.taskPageAcikMi", SahneScripts::taskPageAcikMi}};
+  });
 }
 
 void uninstall(Engine& engine) {

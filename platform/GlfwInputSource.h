@@ -13,8 +13,8 @@ namespace otlak::platform {
 
 class GlfwInputSource : public InputSource {
  public:
-  explicit GlfwInputSource(
-      GLFWwindow* window);  // not owned; GameWindow forwards its callbacks here
+  // Not owned; GameWindow forwards its callbacks here
+  explicit GlfwInputSource(GLFWwindow* window);
 
   // ---- InputSource ----
   void feed(Input& input, long long frame) override;  // replays the queue; sets the screen size

@@ -17,9 +17,8 @@ class OffscreenGlContext {
   OffscreenGlContext& operator=(const OffscreenGlContext&) = delete;
 
   bool makeCurrent();  // true when current on this thread
-  const std::string& description() const {
-    return description_;
-  }  // "llvmpipe ... / OpenGL ES 3.2 ..."
+  // "llvmpipe ... / OpenGL ES 3.2 ..."
+  const std::string& description() const { return description_; }
 
  private:
   OffscreenGlContext() = default;

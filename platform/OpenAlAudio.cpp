@@ -15,8 +15,8 @@ namespace otlak::platform {
 namespace {
 
 constexpr int kVoices = 24;  // at once; the oldest one-shot gives way
-constexpr float kReferenceDistance =
-    150.0f;  // world units at full level: the camera's height over the farmer
+// World units at full level: the camera's height over the farmer
+constexpr float kReferenceDistance = 150.0f;
 constexpr float kMaxDistance = 900.0f;
 
 using DevicePauseFn = void (*)(ALCdevice*);

@@ -54,9 +54,8 @@ class FrameRenderer {
     leaveOutUnseen_ = on;
     scene_->leaveOutUnseen(on);
   }
-  void forgetShown() {
-    shownWidth_ = 0;
-  }  // the next renderIfChanged draws (the window was exposed)
+  // The next renderIfChanged draws (the window was exposed)
+  void forgetShown() { shownWidth_ = 0; }
 
   // ---- offscreen, read back (top row first) ----
   bool renderImage(Engine& engine, int width, int height, Image& out, std::string& error);

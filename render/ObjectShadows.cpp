@@ -13,8 +13,8 @@ namespace otlak::render {
 namespace {
 
 constexpr float kMinHeight = 1.0f;  // flatter objects (ground, markings) cast nothing
-constexpr float kMaxHalfExtent =
-    20.0f;                           // longer ones are fences, pens, buildings: no blob suits them
+// Longer ones are fences, pens, buildings: no blob suits them
+constexpr float kMaxHalfExtent = 20.0f;
 constexpr float kShadowFade = 8.0f;  // height over the ground at which an object's blob is gone
 constexpr float kStrength = 0.45f;
 constexpr float kFadeAbove = 3.0f;   // parts starting lower than this never fade (fences, pens)

@@ -18,9 +18,8 @@ class ShaderProgram {
   bool build(const char* name, const char* vertexSource, const char* fragmentSource,
              std::string& error);
   void use() const { glUseProgram(program_); }
-  GLint uniform(const char* name) const {
-    return glGetUniformLocation(program_, name);
-  }  // -1 if absent
+  // -1 if absent
+  GLint uniform(const char* name) const { return glGetUniformLocation(program_, name); }
   GLuint id() const { return program_; }
 
  private:

@@ -1,5 +1,6 @@
 #include "app/autoplay/AutoplayRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <type_traits>
 
@@ -7,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "game/state/GameData.h"
+#include "game/state/Pens.h"
 
 namespace otlak::autoplay {
 
@@ -85,8 +87,8 @@ void AutoplayRun::run() {
   int bought = GameData::Cantalimit.value() + GameData::Tirpanpower.value();
   const auto milestones = [&](double now) {
     if (level == "boot") return;
-    const bool fed = GameData::Hayvan1.value() <= 0 || GameData::Hayvan2.value() <= 0 ||
-                     GameData::Hayvan3.value() <= 0 || GameData::Hayvan4.value() <= 0;
+    const bool fed =
+        std::any_of(kPens.begin(), kPens.end(), [](const Pen& p) { return p.feed <= 0; });
     if (current.firstFed < 0.0 && fed) {
       current.firstFed = now - since;
       std::printf("[%s] first pen fed in %s (%s after its load)\n", clock(now).c_str(),

@@ -34,8 +34,8 @@ struct Stay {
   std::string level;
   double game = 0.0;  // game seconds
   double wall = 0.0;  // real seconds
-  double firstFed =
-      -1.0;  // game seconds from the level's load to the first pen fully fed; -1 never
+  // Game seconds from the level's load to the first pen fully fed; -1 never
+  double firstFed = -1.0;
   double firstMilk = -1.0;     // the same to the first milk collected from a pen; -1 never
   double firstSale = -1.0;     // the same to the first milk sold; -1 never
   double firstUpgrade = -1.0;  // the same to the first bag or scythe bought; -1 never
@@ -47,9 +47,8 @@ class AutoplayRun {
 
   void run();  // plays until reached, bound or a boot without a farm
   bool reached() const { return reached_; }
-  const std::string& stopped() const {
-    return stopped_;
-  }  // why it ended without the goal; "" if it did not
+  // Why it ended without the goal; "" if it did not
+  const std::string& stopped() const { return stopped_; }
   const std::vector<Stay>& stays() const { return stays_; }
   void printSummary() const;      // per-level speed, the end state, errors and pool exhaustion
   std::string stateLine() const;  // level, money, bag, milk, sold, tasks

@@ -13,6 +13,7 @@
 #include "game/gathering/AgacKod.h"
 #include "game/gathering/OndekiCollider.h"
 #include "game/player/PlayerController.h"
+#include "game/state/Pens.h"
 
 namespace otlak::autoplay {
 
@@ -47,8 +48,7 @@ void FarmView::refresh() {
   if (GameObject* f = farmer_.get())
     if (auto* pc = f->getComponent<PlayerController>()) upgradePage_ = pc->upgradePage;
 
-  static const char* const kFeedTags[] = {"FeedArea1", "FeedArea2", "FeedArea3", "FeedArea4"};
-  for (int i = 0; i < 4; ++i) feed_[i] = zoneOf(scene.findWithTag(kFeedTags[i]));
+  for (const Pen& p : kPens) feed_[p.number - 1] = zoneOf(scene.findWithTag(p.zoneTag));
   sell_ = zoneOf(scene.findWithTag("SellArea"));
   upgrade_ = zoneOf(scene.findWithTag("UpgradeArea"));
   next_ = ObjectRef();

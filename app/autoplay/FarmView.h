@@ -60,9 +60,8 @@ class FarmView {
   bool running() const;        // PlayerController.kosuyorMu
 
   // ---- places ----
-  const Zone& feedArea(int pen) const {
-    return feed_[static_cast<std::size_t>(pen - 1)];
-  }  // pen 1..4
+  // Pen 1..4
+  const Zone& feedArea(int pen) const { return feed_[static_cast<std::size_t>(pen - 1)]; }
   const Zone& sellArea() const { return sell_; }
   const Zone& upgradeArea() const { return upgrade_; }
   Zone nextArea() const;  // the next-level zone while it is switched on, else invalid

@@ -84,8 +84,8 @@ bool PlayerBot::busy() {
   std::array<float, 11> c{GameData::Otsayisi.value(), GameData::Sutsayisi.value(),
                           static_cast<float>(GameData::Satilansut.value())};
   for (int p = 1; p <= 4; ++p) {
-    c[static_cast<std::size_t>(1 + 2 * p)] = static_cast<float>(GameData::penFeed(p));
-    c[static_cast<std::size_t>(2 + 2 * p)] = static_cast<float>(GameData::penMilk(p));
+    c[1 + 2 * static_cast<std::size_t>(p)] = static_cast<float>(GameData::penFeed(p));
+    c[2 + 2 * static_cast<std::size_t>(p)] = static_cast<float>(GameData::penMilk(p));
   }
   if (c != lastCounters_) changedAt_ = now;
   lastCounters_ = c;

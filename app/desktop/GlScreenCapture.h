@@ -42,8 +42,8 @@ class GlScreenCapture : public ScreenCapture {
   bool captureNow(const std::string& fileName, int supersize, std::string& error);
   std::size_t pending() const { return queue_.size(); }
 
-  static constexpr long long kMaxPixels =
-      100'000'000;  // larger pictures are refused, not attempted
+  // Larger pictures are refused, not attempted
+  static constexpr long long kMaxPixels = 100'000'000;
 
  private:
   struct Request {

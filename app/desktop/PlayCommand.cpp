@@ -33,16 +33,16 @@ struct PlayOptions {
   std::string level = "boot";
   std::uint64_t seed = 1;
   long long frames = 0;  // 0: until the window is closed
-  bool autoplay =
-      false;  // the autoplay bot's finger instead of the mouse (measuring long sessions)
+  // The autoplay bot's finger instead of the mouse (measuring long sessions)
+  bool autoplay = false;
 };
 
 const char* kUsage =
     "otlak play [--size WxH] [--fullscreen] [--data-dir DIR] [--level NAME] [--seed N] [--frames "
     "N] [--autoplay]";
 
-constexpr double kMaxFrameSeconds =
-    0.1;  // a stall (a drag of the window, a breakpoint) is one short frame
+// A stall (a drag of the window, a breakpoint) is one short frame
+constexpr double kMaxFrameSeconds = 0.1;
 constexpr int kMaxSide = 16384;
 
 volatile std::sig_atomic_t gStopRequested = 0;

@@ -58,9 +58,8 @@ class WebApp {
   // ---- from the page ----
   void setVisible(bool visible);  // visibilitychange / pagehide: pauses and saves, or resumes
   void openAudio();  // the first touch or key: the sound device (once; silent until then)
-  platform::WebInputSource& input() {
-    return input_;
-  }                                      // where the page's pointer and key events go
+  // Where the page's pointer and key events go
+  platform::WebInputSource& input() { return input_; }
   Engine& engine() { return *engine_; }  // the running engine (never null once started)
   bool storagePersistent() const;        // saves survive a reload
   long long syncRequests() const;        // commits that asked the page to copy to IndexedDB
@@ -80,9 +79,8 @@ class WebApp {
   const std::vector<std::pair<std::string, double>>& startup() const { return startup_; }
   // The autoplay bot, or null without ?autoplay=1.
   const autoplay::AutoplayBot* bot() const { return bot_.get(); }
-  const std::string& glDescription() const {
-    return glDescription_;
-  }  // "renderer / version" of the context
+  // "renderer / version" of the context
+  const std::string& glDescription() const { return glDescription_; }
 
  private:
   WebApp() = default;

@@ -32,8 +32,8 @@ class Engine;
 struct PlayDef {
   float volume = 1.0f;  // 0..1, times the clip's own level
   float pitch = 1.0f;   // playback rate
-  float pitchSpread =
-      0.0f;             // +- this fraction of pitch, drawn from the audio system's own generator
+  // +- this fraction of pitch, drawn from the audio system's own generator
+  float pitchSpread = 0.0f;
   bool spatial = true;  // false: at the listener
   bool loop = false;    // until stop()
 };
@@ -53,8 +53,8 @@ class AudioSystem {
   using DeviceOpener = std::function<std::unique_ptr<AudioBackend>(std::string& error)>;
   // Opens a device backend; when the opener returns null, logs one line and plays silently.
   void openDevice(const DeviceOpener& open);
-  void setBackend(
-      std::unique_ptr<AudioBackend> backend);  // null: a new recorder; voices are dropped
+  // Null: a new recorder; voices are dropped
+  void setBackend(std::unique_ptr<AudioBackend> backend);
   AudioBackend& backend() { return *backend_; }
   RecordingAudioBackend* recording();  // the backend when it is the recorder, else null
 
@@ -65,9 +65,8 @@ class AudioSystem {
   void loadClips();
   bool hasClip(std::string_view name);
   const Clip* clip(std::string_view name);  // null (logged once per name) when unknown
-  double clipMilliseconds() const {
-    return clipMs_;
-  }  // wall time spent reading and synthesising, all told
+  // Wall time spent reading and synthesising, all told
+  double clipMilliseconds() const { return clipMs_; }
 
   // ---- playing ----
   VoiceId play(std::string_view clip, const Vec3& position,
@@ -93,8 +92,8 @@ class AudioSystem {
 
  private:
   void readBank();  // clips.json into params_ and clips_, once
-  const Clip* prepared(
-      std::string_view name);  // synthesised (for a device) and handed to the backend
+  // Synthesised (for a device) and handed to the backend
+  const Clip* prepared(std::string_view name);
   void applyGain();
 
   Engine* engine_;

@@ -9,7 +9,7 @@ void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
 void Log::write(LogLevel level, std::string_view text) {
   if (level == LogLevel::Error) ++errorCount_;
-  if (echo_ && (level == LogLevel::Error || echoInfo_)) {
+  if (echo_) {
     std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
                  static_cast<int>(text.size()), text.data());
   }

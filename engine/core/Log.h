@@ -32,14 +32,12 @@ class Log {
   void clear();
 
   void setEcho(bool echo) { echo_ = echo; }  // copy lines to stderr (default on)
-  void setEchoInfo(bool echo) { echoInfo_ = echo; }
 
  private:
   std::size_t capacity_;
   std::deque<LogEntry> entries_;
   std::size_t errorCount_ = 0;
   bool echo_ = true;
-  bool echoInfo_ = true;
 };
 
 }  // namespace otlak

@@ -53,7 +53,7 @@ class TypeBuilder {
   template <class V>
   TypeBuilder& field(std::string name, V T::*member) {
     FieldInfo f;
-    f.name = name;
+    f.name = std::move(name);
     f.kind = FieldCodec<V>::kind();
     f.read = [member](Component& c, const nlohmann::json& j, FieldContext& ctx) {
       FieldCodec<V>::read(static_cast<T&>(c).*member, j, ctx);
@@ -70,10 +70,10 @@ class TypeBuilder {
     FieldInfo f;
     f.name = name;
     f.kind = "read-only";
-    f.read = [name](Component&, const nlohmann::json&, FieldContext& ctx) {
+    f.read = [name = std::move(name)](Component&, const nlohmann::json&, FieldContext& ctx) {
       ctx.fail("\"" + name + "\" is read-only and cannot be set in level data");
     };
-    f.write = [get](const Component& c) { return get(static_cast<const T&>(c)); };
+    f.write = [get = std::move(get)](const Component& c) { return get(static_cast<const T&>(c)); };
     info_->fields.push_back(std::move(f));
     return *this;
   }

@@ -35,8 +35,8 @@ class Rigidbody : public Component {
 
   // ---- velocity and forces (callable any time; applied at the next physics step) ----
   Vec3 velocity() const;  // world m/s after the last step, or the one just set
-  void setVelocity(
-      const Vec3& v);            // replaces the velocity at the next step (ignored while kinematic)
+  // Replaces the velocity at the next step (ignored while kinematic)
+  void setVelocity(const Vec3& v);
   Vec3 angularVelocity() const;  // world rad/s, as velocity()
   void setAngularVelocity(const Vec3& w);
   void addForce(const Vec3& force,

@@ -29,8 +29,8 @@ using namespace physics_detail;
 namespace {
 
 constexpr float kMinHalfExtent = 1e-4f;
-constexpr float kSweepMargin =
-    0.25f;  // m added to a body's reach when looking for what to sweep against
+// m added to a body's reach when looking for what to sweep against
+constexpr float kSweepMargin = 0.25f;
 constexpr float kBoxMargin = 0.04f;  // Bullet's default; smaller for small boxes
 
 // Frees the record at i; the last one takes its place (records know their index).

@@ -1,6 +1,10 @@
 #include "engine/scene/Component.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "engine/Engine.h"
+#include "engine/scene/GameObject.h"
 
 namespace otlak {
 
@@ -15,6 +19,34 @@ float Component::time() const { return static_cast<float>(engine().time().time()
 std::string missingReference(const Component& owner, std::string_view field) {
   return "field \"" + std::string(field) + "\" is not set or its target is gone (" +
          std::string(owner.typeName()) + " on " + owner.gameObject().path() + ")";
+}
+
+namespace {
+// How a message names the object a lookup was made on, as seen by its owner.
+std::string subject(const Component& owner, const GameObject& obj, std::string_view field) {
+  if (!field.empty()) return "field \"" + std::string(field) + "\" (" + obj.path() + ")";
+  if (&obj == &owner.gameObject()) return "its object";
+  return obj.path();
+}
+std::string ownerText(const Component& owner) {
+  return " (" + std::string(owner.typeName()) + " on " + owner.gameObject().path() + ")";
+}
+}  // namespace
+
+std::string missingComponent(const Component& owner, const GameObject& obj, std::string_view field,
+                             std::type_index type) {
+  const TypeInfo* info = owner.engine().registry().find(type);
+  const std::string typeText = info ? info->name : "component of the type it needs";
+  return subject(owner, obj, field) + " has no " + typeText + ownerText(owner);
+}
+
+GameObject& requiredChild(const Component& owner, const GameObject& obj, int index,
+                          std::string_view field) {
+  if (Transform* t = obj.transform().child(index)) return t->gameObject();
+  const int count = obj.transform().childCount();
+  throw std::runtime_error(subject(owner, obj, field) + " has no child " + std::to_string(index) +
+                           (count == 0 ? ", none at all" : ", only " + std::to_string(count)) +
+                           ownerText(owner));
 }
 
 std::string_view Component::typeName() const {

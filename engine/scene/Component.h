@@ -57,7 +57,6 @@ class Component {
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);  // runs onEnable/onDisable when the object is active
   bool isActiveAndEnabled() const;
-  bool hasStarted() const { return started_; }
   const TypeInfo* type() const { return type_; }  // null for unregistered types
   std::string_view typeName() const;              // registered name, or "<unregistered>"
   std::uint64_t creationOrder() const { return order_; }
@@ -66,7 +65,6 @@ class Component {
   enum Hook : std::uint8_t { kUpdate = 1, kLateUpdate = 2, kGui = 4, kAllHooks = 7 };
   template <class T>
   static constexpr std::uint8_t hookMask();  // from the class, at compile time
-  bool hasHook(Hook hook) const { return (hooks_ & hook) != 0; }
 
   // ---- context ----
   GameObject& gameObject() const { return *owner_; }
@@ -121,7 +119,9 @@ class Behaviour : public Component {
 
 // A reference `owner` cannot do without: its target, or a std::runtime_error naming the field, the
 // component type and the owner's object path (field "kupText" is not set or its target is gone
-// (SahneScripts on /Scripts)), which the error boundary logs instead of a null dereference.
+// (SahneScripts on /Scripts)), which the error boundary logs instead of a null dereference. Its
+// siblings for a component and a child of an object, requiredComponent and requiredChild, are in
+// GameObject.h.
 std::string missingReference(const Component& owner, std::string_view field);
 template <class T>
 T& required(const Component& owner, const Ref<T>& ref, std::string_view field) {

@@ -86,7 +86,36 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// ---- what a component cannot do without (the siblings of `required`, same error form) ----
+
+// The component of type C on `obj`, or a std::runtime_error naming what `obj` is to the owner,
+// its path, the type and the owner: field "canta" (/HUD/bag) has no MeshRenderer (SahneScripts on
+// /Scripts). With no field, obj is the owner's own object ("its object has no Animator (...)") or
+// one it met (a trigger's other side: "/tree/stage2 has no Animator (...)").
+template <class C>
+C& requiredComponent(const Component& owner, const GameObject& obj, std::string_view field = {});
+// The same for the object a reference field points at (that field's `required` error when unset).
+template <class C>
+C& requiredComponent(const Component& owner, const Ref<GameObject>& ref, std::string_view field);
+// Child `index` of `obj`, or the same error form: field "arkaSepet1" (/pen1/basket) has no child
+// 8, only 3 (SahneScripts on /Scripts).
+GameObject& requiredChild(const Component& owner, const GameObject& obj, int index,
+                          std::string_view field = {});
+std::string missingComponent(const Component& owner, const GameObject& obj, std::string_view field,
+                             std::type_index type);
+
 // ---- templates ----
+
+template <class C>
+C& requiredComponent(const Component& owner, const GameObject& obj, std::string_view field) {
+  if (C* c = obj.getComponent<C>()) return *c;
+  throw std::runtime_error(missingComponent(owner, obj, field, typeid(C)));
+}
+
+template <class C>
+C& requiredComponent(const Component& owner, const Ref<GameObject>& ref, std::string_view field) {
+  return requiredComponent<C>(owner, required(owner, ref, field), field);
+}
 
 template <class T>
 T* GameObject::getComponent() const {

@@ -61,11 +61,10 @@ class Scene {
   std::size_t objectCount() const { return liveCount_; }
 
   // ---- engine side ----
-  void runPendingStarts();                                                       // frame step 1
-  void runUpdates();                                                             // frame step 4
-  void runLateUpdates();                                                         // frame step 6
-  void runGui(Gui& gui);                                                         // frame step 8
-  const std::vector<Component*>& componentsInOrder() const { return ordered_; }  // may hold nulls
+  void runPendingStarts();  // frame step 1
+  void runUpdates();        // frame step 4
+  void runLateUpdates();    // frame step 6
+  void runGui(Gui& gui);    // frame step 8
 
   // Building: objects made by a loader are not live (not found, no hooks) until integrate().
   GameObject& createDetached(std::string name, GameObject* parent);

@@ -31,10 +31,8 @@ class LocalSocialSdk : public SocialSdk {
   void show() override;
 
   // ---- tests and diagnostics ----
-  void setFailInit(bool fail) { def_.failInit = fail; }  // takes effect at the next completion
-  int initCalls() const { return initCalls_; }           // init() calls so far
-  int activations() const { return activations_; }       // activateApp() calls so far
-  bool initPending() const { return !pending_.empty(); }
+  int initCalls() const { return initCalls_; }      // init() calls so far
+  int activations() const { return activations_; }  // activateApp() calls so far
 
  private:
   Log* log_;

@@ -51,16 +51,16 @@ struct sqlite3_stmt;
 namespace otlak {
 
 struct SqliteSettingsDef {
-  double commitInterval =
-      0.25;  // seconds; commitIfDue commits dirty keys at most this often (< 0 reads as 0)
-  double checkpointInterval =
-      30.0;  // seconds; commitIfDue copies the WAL into the main file at least this often
+  // Seconds; commitIfDue commits dirty keys at most this often (< 0 reads as 0)
+  double commitInterval = 0.25;
+  // Seconds; commitIfDue copies the WAL into the main file at least this often
+  double checkpointInterval = 30.0;
 };
 
 class SqliteSettingsStore : public SettingsStore {
  public:
-  static constexpr std::string_view kFileName =
-      "settings.db";  // the file's name in the data folder
+  // The file's name in the data folder
+  static constexpr std::string_view kFileName = "settings.db";
 
   // Opens (creating the file and its folder if needed) and reads every entry. `log` is not owned
   // and must outlive the store (or be replaced by setLog first). Never null; see the header note.
@@ -82,19 +82,18 @@ class SqliteSettingsStore : public SettingsStore {
   std::map<std::string, Value, std::less<>> snapshot() const override;
 
   // ---- persistence ----
-  void commitIfDue(
-      double now) override;  // commits when dirty and now - last commit >= commitInterval
-  void commit() override;    // commits now if anything is dirty, then checkpoints
-  void checkpoint();         // passive: copies committed pages into the main file; logs failures
+  // Commits when dirty and now - last commit >= commitInterval
+  void commitIfDue(double now) override;
+  void commit() override;  // commits now if anything is dirty, then checkpoints
+  void checkpoint();       // passive: copies committed pages into the main file; logs failures
   bool persistent() const override { return db_ != nullptr; }  // false: memory only for this run
   std::string notice() const override;
 
   // ---- inspection ----
   const std::filesystem::path& file() const { return file_; }     // the path given to open()
   bool dirty() const { return wipePending_ || !dirty_.empty(); }  // something not yet on disk
-  void setLog(Log& log) {
-    log_ = &log;
-  }  // redirect later log lines (e.g. to the engine's log); not owned
+  // Redirect later log lines (e.g. to the engine's log); not owned
+  void setLog(Log& log) { log_ = &log; }
 
  private:
   struct Entry {
@@ -108,8 +107,8 @@ class SqliteSettingsStore : public SettingsStore {
   SqliteSettingsStore(std::filesystem::path file, Log& log, SqliteSettingsDef def);
   OpenResult openDatabase(std::string& why);  // open, configure, check the schema, load rows
   void closeDatabase();
-  std::filesystem::path moveAside(
-      std::string& why);  // to the first free .corrupt-<N> with its -wal/-shm; empty on failure
+  // To the first free .corrupt-<N> with its -wal/-shm; empty on failure
+  std::filesystem::path moveAside(std::string& why);
   bool prepareStatements(std::string& why);
   bool loadRows(std::string& why, int& code);
   void set(std::string_view key, Value value);

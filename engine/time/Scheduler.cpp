@@ -1,6 +1,7 @@
 #include "engine/time/Scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Engine.h"
 
@@ -166,8 +167,8 @@ void Scheduler::runDue(double now) {
         engine_->guard(target, "scheduled call \"" + method + "\"", [&] { (*fn)(*target); });
       }
     } else {
-      Entry moved = std::move(e);
-      e.target = nullptr;
+      // The entry leaves its slot (empty, so the sweep below drops it) and comes back when due.
+      Entry moved = std::exchange(e, Entry{});
       if (advance(moved, now)) {
         moved.seq = nextSeq_++;
         entries_.push_back(std::move(moved));

@@ -7,22 +7,19 @@ namespace otlak {
 class Time {
  public:
   float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }  // seconds
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
   float fixedDeltaTime() const { return fixedDeltaTime_; }  // 0.02 s, the physics step
   float timeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
   double time() const { return time_; }                  // scaled seconds since start
   double unscaledTime() const { return unscaledTime_; }  // real (or fed) seconds since start
   long long frameCount() const { return frameCount_; }   // frames begun so far
-  bool inFixedStep() const { return inFixedStep_; }
 
-  static constexpr float kMaxFrame =
-      1.0f / 3.0f;  // longest frame of game time; slow frames are cut
+  // Longest frame of game time; slow frames are cut
+  static constexpr float kMaxFrame = 1.0f / 3.0f;
 
  private:
   friend class Engine;
   float deltaTime_ = 0.0f;
-  float unscaledDeltaTime_ = 0.0f;
   float fixedDeltaTime_ = 0.02f;
   float timeScale_ = 1.0f;
   double time_ = 0.0;

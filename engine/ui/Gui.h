@@ -58,13 +58,12 @@ class Gui {
   const std::vector<GuiElement>& elements() const { return published_; }  // the last finished pass
   std::vector<const GuiElement*> labels() const;                          // its labels, in order
   static float lineHeight(int fontSize);                                  // pixels
-  void setTextMeasure(
-      TextMeasure measure);  // the renderer's font metrics; null restores the default
+  // The renderer's font metrics; null restores the default
+  void setTextMeasure(TextMeasure measure);
   const Screen& screen() const { return screen_; }
 
   // ---- widget input (frame step 2) ----
   void pointerPass() { widgetInput_.update(); }
-  WidgetInput& widgetInput() { return widgetInput_; }
 
  private:
   struct Group {

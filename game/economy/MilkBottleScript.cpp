@@ -13,14 +13,12 @@ using otlak::GameObject;
 using otlak::Vec3;
 
 void MilkBottleScript::start() {
-  otlak::Transform* child = transform().child(0);
-  if (!child) throw std::runtime_error("the milk bottle has no child 0 (the visible bottle)");
-  cocuk = child->gameObject().ref();
-  anim = otlak::Ref<otlak::Animator>(child->gameObject().getComponent<otlak::Animator>());
+  GameObject& bottle = otlak::requiredChild(*this, gameObject(), 0);  // the visible bottle
+  cocuk = bottle.ref();
+  anim = otlak::Ref<otlak::Animator>(&otlak::requiredComponent<otlak::Animator>(*this, bottle));
   farmer = scene().find("/farmer");
   araba = scene().find("/sellcar");
-  baslangicR = child->localRotation();
-  if (!anim) throw std::runtime_error("child 0 of the milk bottle has no Animator");
+  baslangicR = bottle.transform().localRotation();
   if (!farmer) throw std::runtime_error("the milk bottle found no \"/farmer\"");
   if (!araba) throw std::runtime_error("the milk bottle found no \"/sellcar\"");
 }

@@ -35,24 +35,6 @@ const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 kDoneGreen{40.0f / 255.0f, 192.0f / 255.0f, 0.0f, 1.0f};
 
 constexpr int kBasketBottles = 9;  // one bottle model per ten milk
-constexpr int kTroughStages = 4;   // "pengu" troughs
-
-template <class C>
-C& componentOf(GameObject& obj, const char* field, const char* type) {
-  C* c = obj.getComponent<C>();
-  if (!c)
-    throw std::runtime_error(std::string("\"") + field + "\" (" + obj.path() + ") has no " + type);
-  return *c;
-}
-
-GameObject& childOf(GameObject& obj, int index, int needed, const char* field) {
-  otlak::Transform* t = obj.transform().child(index);
-  if (!t)
-    throw std::runtime_error(std::string("\"") + field + "\" (" + obj.path() + ") has " +
-                             std::to_string(obj.transform().childCount()) + " children; it needs " +
-                             std::to_string(needed));
-  return t->gameObject();
-}
 
 // Truncation toward zero without the undefined cast of NaN or of values beyond int's range.
 std::int64_t truncated(float v) {
@@ -67,49 +49,45 @@ std::int64_t truncated(float v) {
 
 }  // namespace
 
-struct SahneScripts::Pen {
-  GameData::Int& feed;  // Hayvan<N>: feed still needed
-  GameData::Int& milk;  // Sut<N>: milk waiting
-  bool& latch;
-  TextRef& progress;
-  const char* progressName;
-  TextRef& caption;
-  const char* captionName;
-  ObjectRef& milkbox;
-  const char* milkboxName;
-  ObjectRef& basket;
-  const char* basketName;
-  ObjectRef& trough;
-  const char* troughName;
-  ObjectRef& animal;
-  const char* animalName;
-  ObjectRef& eater;
-  const char* eaterName;
-};
+using S = SahneScripts;
+const std::array<S::PenFields, kPenCount> S::kPenFields = {{
+    {{"feedoran1", &S::feedoran1},
+     {"feedtext", &S::feedtext},
+     {"hayvan1", &S::hayvan1},
+     {"sepet1", &S::sepet1},
+     {"milkbox1", &S::milkbox1},
+     {"inek1", &S::inek1},
+     {"hayvan1bitti", &S::hayvan1bitti},
+     {"arkaSepet1", &S::arkaSepet1}},
+    {{"feedoran2", &S::feedoran2},
+     {"feedtext2", &S::feedtext2},
+     {"hayvan2", &S::hayvan2},
+     {"sepet2", &S::sepet2},
+     {"milkbox2", &S::milkbox2},
+     {"inek2", &S::inek2},
+     {"hayvan2bitti", &S::hayvan2bitti},
+     {"arkaSepet2", &S::arkaSepet2}},
+    {{"feedoran3", &S::feedoran3},
+     {"feedtext3", &S::feedtext3},
+     {"hayvan3", &S::hayvan3},
+     {"sepet3", &S::sepet3},
+     {"milkbox3", &S::milkbox3},
+     {"inek3", &S::inek3},
+     {"hayvan3bitti", &S::hayvan3bitti},
+     {"arkaSepet3", &S::arkaSepet3}},
+    {{"feedoran4", &S::feedoran4},
+     {"feedtext4", &S::feedtext4},
+     {"hayvan4", &S::hayvan4},
+     {"sepet4", &S::sepet4},
+     {"milkbox4", &S::milkbox4},
+     {"inek4", &S::inek4},
+     {"hayvan4bitti", &S::hayvan4bitti},
+     {"arkaSepet4", &S::arkaSepet4}},
+}};
 
-SahneScripts::Pen SahneScripts::pen(int n) {
-  switch (n) {
-    case 1:
-      return Pen{
-          GameData::Hayvan1, GameData::Sut1, hayvan1bitti, feedoran1,  "feedoran1",  feedtext,
-          "feedtext",        milkbox1,       "milkbox1",   arkaSepet1, "arkaSepet1", sepet1,
-          "sepet1",          hayvan1,        "hayvan1",    inek1,      "inek1"};
-    case 2:
-      return Pen{
-          GameData::Hayvan2, GameData::Sut2, hayvan2bitti, feedoran2,  "feedoran2",  feedtext2,
-          "feedtext2",       milkbox2,       "milkbox2",   arkaSepet2, "arkaSepet2", sepet2,
-          "sepet2",          hayvan2,        "hayvan2",    inek2,      "inek2"};
-    case 3:
-      return Pen{
-          GameData::Hayvan3, GameData::Sut3, hayvan3bitti, feedoran3,  "feedoran3",  feedtext3,
-          "feedtext3",       milkbox3,       "milkbox3",   arkaSepet3, "arkaSepet3", sepet3,
-          "sepet3",          hayvan3,        "hayvan3",    inek3,      "inek3"};
-    default:
-      return Pen{
-          GameData::Hayvan4, GameData::Sut4, hayvan4bitti, feedoran4,  "feedoran4",  feedtext4,
-          "feedtext4",       milkbox4,       "milkbox4",   arkaSepet4, "arkaSepet4", sepet4,
-          "sepet4",          hayvan4,        "hayvan4",    inek4,      "inek4"};
-  }
+template <class T>
+T& SahneScripts::need(const PenField<otlak::Ref<T>>& f) const {
+  return required(*this, this->*f.member, f.name);
 }
 
 void SahneScripts::start() {
@@ -141,26 +119,27 @@ void SahneScripts::update() {
 void SahneScripts::showTaskAndSaleCounters() {
   required(*this, mecvutTaskSayisiText, "mecvutTaskSayisiText").text =
       numberText(GameData::Mevcuttasksayisi);
-  required(*this, sellText, "sellText").text = numberText(GameData::Satilansut) + "/100";
+  required(*this, sellText, "sellText").text =
+      numberText(GameData::Satilansut) + "/" + numberText(GameData::kMilkToLeave);
   required(*this, slider, "slider").value = static_cast<float>(GameData::Satilansut);
 }
 
 // basket bottles, both ways
 void SahneScripts::showBasketBottles() {
-  for (int n = 1; n <= 4; ++n) {
-    Pen p = pen(n);
-    GameObject& basket = required(*this, p.basket, p.basketName);
+  for (const Pen& p : kPens) {
+    const PenFields& f = kPenFields[p.number - 1];
+    GameObject& basket = need(f.basket);
     const int milk = p.milk;
     for (int i = 0; i < kBasketBottles; ++i)
-      childOf(basket, i, kBasketBottles, p.basketName).setActive(milk >= 10 * (i + 1));
+      otlak::requiredChild(*this, basket, i, f.basket.name).setActive(milk >= 10 * (i + 1));
   }
 }
 
 // fed-animal latches
 void SahneScripts::latchFedAnimals() {
-  for (int n = 1; n <= 4; ++n) {
-    Pen p = pen(n);
-    if (!p.latch && p.feed == 0) p.latch = true;
+  for (const Pen& p : kPens) {
+    bool& latch = this->*kPenFields[p.number - 1].latch.member;
+    if (!latch && p.feed == 0) latch = true;
   }
 }
 
@@ -191,24 +170,22 @@ void SahneScripts::showMilkCarried() {
 // feed progress
 void SahneScripts::showFeedProgress() {
   const std::string cap = std::to_string(gerekliYem);
-  for (int n = 1; n <= 4; ++n) {
-    Pen p = pen(n);
+  for (const Pen& p : kPens) {
     const int feed = p.feed;
     if (feed >= 1)
-      required(*this, p.progress, p.progressName).text =
-          std::to_string(gerekliYem - feed) + "/" + cap;
+      need(kPenFields[p.number - 1].progress).text = std::to_string(gerekliYem - feed) + "/" + cap;
   }
 }
 
 // pen done (switched on only)
 void SahneScripts::showDonePens() {
   const std::string cap = std::to_string(gerekliYem);
-  for (int n = 1; n <= 4; ++n) {
-    Pen p = pen(n);
+  for (const Pen& p : kPens) {
     if (p.feed <= 0) {
-      required(*this, p.progress, p.progressName).text = std::to_string(p.milk) + "/" + cap;
-      required(*this, p.caption, p.captionName).text = "COLLECT";
-      required(*this, p.milkbox, p.milkboxName).setActive(true);
+      const PenFields& f = kPenFields[p.number - 1];
+      need(f.progress).text = std::to_string(p.milk) + "/" + cap;
+      need(f.caption).text = "COLLECT";
+      need(f.milkbox).setActive(true);
     }
   }
 }
@@ -225,10 +202,8 @@ void SahneScripts::showPricesAndLevels() {
 
 // done colour
 void SahneScripts::colourDonePens() {
-  for (int n = 1; n <= 4; ++n) {
-    Pen p = pen(n);
-    if (p.feed == 0) required(*this, p.progress, p.progressName).color = kDoneGreen;
-  }
+  for (const Pen& p : kPens)
+    if (p.feed == 0) need(kPenFields[p.number - 1].progress).color = kDoneGreen;
 }
 
 // developer reset key
@@ -250,17 +225,16 @@ void SahneScripts::showBagAndMoney() {
 // the bag's shape shows last frame's fill
 void SahneScripts::shapeBag() {
   GameObject& bag = required(*this, canta, "canta");
-  componentOf<otlak::MeshRenderer>(bag, "canta", "MeshRenderer")
+  otlak::requiredComponent<otlak::MeshRenderer>(*this, bag, "canta")
       .setBlendShapeWeight(0, cantasayisi);
   cantasayisi = GameData::Otsayisi * 100.0f / static_cast<float>(GameData::Cantalimit);
 }
 
 // animal shapes follow the feed still needed
 void SahneScripts::shapeAnimals() {
-  for (int n = 1; n <= 4; ++n) {
-    Pen p = pen(n);
-    componentOf<otlak::MeshRenderer>(required(*this, p.animal, p.animalName), p.animalName,
-                                     "MeshRenderer")
+  for (const Pen& p : kPens) {
+    const PenFields& f = kPenFields[p.number - 1];
+    otlak::requiredComponent<otlak::MeshRenderer>(*this, need(f.animal), f.animal.name)
         .setBlendShapeWeight(0, static_cast<float>(p.feed));
   }
 }
@@ -269,17 +243,16 @@ void SahneScripts::shapeAnimals() {
 void SahneScripts::fillTroughs() {
   const std::string& style = required(*this, hayvan1, "hayvan1").name();
   if (style == "cow") {
-    for (int n = 1; n <= 4; ++n) {
-      Pen p = pen(n);
-      componentOf<otlak::MeshRenderer>(required(*this, p.trough, p.troughName), p.troughName,
-                                       "MeshRenderer")
+    for (const Pen& p : kPens) {
+      const PenFields& f = kPenFields[p.number - 1];
+      otlak::requiredComponent<otlak::MeshRenderer>(*this, need(f.trough), f.trough.name)
           .setBlendShapeWeight(0, static_cast<float>(satSub(gerekliYem, p.feed)));
     }
   }
   if (style == "pengu") {
-    for (int n = 1; n <= 4; ++n) {
-      Pen p = pen(n);
-      GameObject& trough = required(*this, p.trough, p.troughName);
+    for (const Pen& p : kPens) {
+      const PenFields& f = kPenFields[p.number - 1];
+      GameObject& trough = need(f.trough);
       const int feed = p.feed;
       int stage = -1;
       if (feed >= 51 && feed <= 75)
@@ -290,18 +263,19 @@ void SahneScripts::fillTroughs() {
         stage = 1;
       else if (feed <= 0)
         stage = 0;
-      if (stage >= 0) childOf(trough, stage, kTroughStages, p.troughName).setActive(true);
+      if (stage >= 0) otlak::requiredChild(*this, trough, stage, f.trough.name).setActive(true);
     }
   }
 }
 
 // eating starts with the first unit of feed
 void SahneScripts::startEating() {
-  for (int n = 1; n <= 4; ++n) {
-    Pen p = pen(n);
-    if (p.feed < gerekliYem)
-      componentOf<otlak::Animator>(required(*this, p.eater, p.eaterName), p.eaterName, "Animator")
+  for (const Pen& p : kPens) {
+    if (p.feed < gerekliYem) {
+      const PenFields& f = kPenFields[p.number - 1];
+      otlak::requiredComponent<otlak::Animator>(*this, need(f.eater), f.eater.name)
           .setBool("otye", true);
+    }
   }
 }
 
@@ -327,10 +301,8 @@ void SahneScripts::upgradeBought() {
 }
 
 void SahneScripts::sutUret() {
-  for (int n = 1; n <= 4; ++n) {
-    Pen p = pen(n);
-    if (p.latch && p.milk < gerekliYem) p.milk = p.milk + 1;
-  }
+  for (const Pen& p : kPens)
+    if (this->*kPenFields[p.number - 1].latch.member && p.milk < gerekliYem) p.milk = p.milk + 1;
 }
 
 void SahneScripts::taskPageAc() {

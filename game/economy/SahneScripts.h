@@ -4,10 +4,13 @@
 // progress, basket bottles, troughs, animal shapes and eating), produces milk in fed pens, sells
 // the two upgrades and opens and closes the task page. Owns two statics other components read.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/state/GameData.h"
+#include "game/state/Pens.h"
 
 namespace otlak {
 class Button;
@@ -71,8 +74,8 @@ class SahneScripts : public otlak::Behaviour {
   otlak::ObjectRef taskPageArka;     // editor: the task page's backdrop
 
   // ---- shared statics (one copy for the whole game) ----
-  static inline std::int32_t gerekliYem =
-      100;                                    // feed an animal needs, and the most milk a pen holds
+  // The feed an animal needs, and the most milk a pen holds.
+  static inline std::int32_t gerekliYem = GameData::kMilkCapacity;
   static inline bool taskPageAcikMi = false;  // the task page is open (steering stops)
 
   // ---- engine hooks ----
@@ -86,6 +89,24 @@ class SahneScripts : public otlak::Behaviour {
   void taskPageAc();      // opens the task page; the backdrop follows after 0.5 s
   void taskPageKapat();   // closes the task page, its banner and backdrop
   void taskPageArkaAc();  // shows the task page's backdrop
+
+  // ---- the fields each pen has one of, by pen (index N - 1), with their level names ----
+  template <class V>
+  struct PenField {
+    const char* name;
+    V SahneScripts::*member;
+  };
+  struct PenFields {
+    PenField<TextRef> progress;          // feedoran<N>
+    PenField<TextRef> caption;           // feedtext<N>
+    PenField<otlak::ObjectRef> animal;   // hayvan<N>
+    PenField<otlak::ObjectRef> trough;   // sepet<N>
+    PenField<otlak::ObjectRef> milkbox;  // milkbox<N>
+    PenField<otlak::ObjectRef> eater;    // inek<N>
+    PenField<bool> latch;                // hayvan<N>bitti
+    PenField<otlak::ObjectRef> basket;   // arkaSepet<N>
+  };
+  static const std::array<PenFields, kPenCount> kPenFields;
 
  private:
   // ---- the steps of update, in order ----
@@ -106,7 +127,7 @@ class SahneScripts : public otlak::Behaviour {
   void fillTroughs();
   void startEating();
 
-  struct Pen;
-  Pen pen(int n);        // the names of pen n (1..4)
-  void upgradeBought();  // the jingle and the buzz of either upgrade
+  template <class T>
+  T& need(const PenField<otlak::Ref<T>>& f) const;  // the pen field's target, or a named error
+  void upgradeBought();                             // the jingle and the buzz of either upgrade
 };

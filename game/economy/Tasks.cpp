@@ -1,5 +1,6 @@
 #include "game/economy/Tasks.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "game/economy/SahneScripts.h"
 #include "game/player/PlayerController.h"
 #include "game/state/GameData.h"
+#include "game/state/Pens.h"
 #include "game/state/Saturating.h"
 
 using otlak::GameObject;
@@ -24,14 +26,9 @@ namespace {
 
 const otlak::Vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 
-GameObject& childOf(const otlak::Component& owner, const ObjectRef& ref, const char* field,
-                    int index) {
-  GameObject& obj = otlak::required(owner, ref, field);
-  otlak::Transform* c = obj.transform().child(index);
-  if (!c)
-    throw std::runtime_error(std::string("Tasks: \"") + field + "\" (" + obj.path() +
-                             ") has no child " + std::to_string(index));
-  return c->gameObject();
+GameObject& starChild(const otlak::Component& owner, const ObjectRef& star, const char* field,
+                      int index) {
+  return otlak::requiredChild(owner, otlak::required(owner, star, field), index, field);
 }
 
 void setStarImage(const otlak::Component& owner, const ObjectRef& star, const char* field,
@@ -108,8 +105,8 @@ Tasks::Task Tasks::task(int n) {
 void Tasks::showClaimed(const Task& t) {
   required(*this, t.completed, t.completedName).setActive(true);
   setStarImage(*this, t.star, t.starName, false);
-  childOf(*this, t.star, t.starName, 0).setActive(false);
-  childOf(*this, t.star, t.starName, 1).setActive(true);
+  starChild(*this, t.star, t.starName, 0).setActive(false);
+  starChild(*this, t.star, t.starName, 1).setActive(true);
 }
 
 void Tasks::start() {
@@ -134,8 +131,7 @@ void Tasks::update() {
 
   const int level = GameData::Level;
   if (level == 1 || level == 2) {
-    if (GameData::Hayvan1 == 0 || GameData::Hayvan2 == 0 || GameData::Hayvan3 == 0 ||
-        GameData::Hayvan4 == 0)
+    if (std::any_of(kPens.begin(), kPens.end(), [](const Pen& p) { return p.feed == 0; }))
       GameData::Task1mevcut = task1gereken;
     if (GameData::Task2mevcut < task2gereken)
       GameData::Task2mevcut = level == 1 ? GameData::Money.value() : GameData::Levelmoney.value();
@@ -166,7 +162,7 @@ void Tasks::update() {
   for (int n = 1; n <= 3; ++n) {
     Task t = task(n);
     if (!t.bitti || t.alindi != 0) continue;
-    childOf(*this, t.star, t.starName, 0).setActive(true);
+    starChild(*this, t.star, t.starName, 0).setActive(true);
     required(*this, getRewardButton, "getRewardButton").interactable = true;
     t.bit = 1;
     if (t.acildi == 0) {

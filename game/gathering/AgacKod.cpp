@@ -15,42 +15,28 @@
 using otlak::GameObject;
 using otlak::Vec3;
 
-namespace {
-
-otlak::BoxCollider& boxOf(GameObject& obj) {
-  auto* box = obj.getComponent<otlak::BoxCollider>();
-  if (!box) throw std::runtime_error("the tree stage " + obj.path() + " has no BoxCollider");
-  return *box;
-}
-}  // namespace
-
 otlak::Transform& AgacKod::stage(int index) const {
   GameObject* root = agacParent.get();
   if (!root)
     throw std::runtime_error("the tree stage " + gameObject().path() + " has no tree root");
-  otlak::Transform* t = root->transform().child(index);
-  if (!t)
-    throw std::runtime_error("the tree " + root->path() + " has no stage " + std::to_string(index));
-  return *t;
+  return otlak::requiredChild(*this, *root, index).transform();
 }
 
 void AgacKod::onTriggerEnter(otlak::Collider& other) {
   if (!bagNotFull() || !other.gameObject().compareTag("Balta")) return;
   otlak::Transform* parent = transform().parent();
   agacParent = parent ? parent->gameObject().ref() : otlak::ObjectRef();
-  auto ownAnimator = [this]() -> otlak::Animator& {
-    auto* a = gameObject().getComponent<otlak::Animator>();
-    if (!a) throw std::runtime_error("the tree stage " + gameObject().path() + " has no Animator");
-    return *a;
+  auto ownAnimator = [this] {
+    return &otlak::requiredComponent<otlak::Animator>(*this, gameObject());
   };
   // The stages as they are now; switches still scheduled do not count.
   if (stage(1).gameObject().activeSelf()) {
-    ownAnimator().setEnabled(true);
+    ownAnimator()->setEnabled(true);
     invoke("ikinciNesneGecik", 0.35f);
     GameData::Otsayisi = GameData::Otsayisi + 1;
   }
   if (stage(0).gameObject().activeSelf()) {
-    ownAnimator().setEnabled(true);
+    ownAnimator()->setEnabled(true);
     invoke("ilkNesneGecik", 0.4f);
     GameData::Otsayisi = GameData::Otsayisi + 1;
   }
@@ -66,8 +52,8 @@ void AgacKod::ilkNesneGecik() {
   GameObject& second = stage(1).gameObject();
   first.setActive(false);
   second.setActive(true);
-  boxOf(second).setEnabled(true);
-  boxOf(first).setEnabled(false);
+  otlak::requiredComponent<otlak::BoxCollider>(*this, second).setEnabled(true);
+  otlak::requiredComponent<otlak::BoxCollider>(*this, first).setEnabled(false);
 }
 
 void AgacKod::ikinciNesneGecik() {
@@ -75,6 +61,6 @@ void AgacKod::ikinciNesneGecik() {
   GameObject& last = stage(2).gameObject();
   second.setActive(false);
   last.setActive(true);
-  boxOf(second).setEnabled(false);
+  otlak::requiredComponent<otlak::BoxCollider>(*this, second).setEnabled(false);
   engine().audio().play("fell", last.transform().position());
 }

@@ -19,8 +19,6 @@ class AgacKod : public otlak::Behaviour {
   void ilkNesneGecik();     // first stage done: 0 off, 1 on (with its collider)
   void ikinciNesneGecik();  // second stage done: 1 off, 2 on
 
-  otlak::GameObject* lastClone() const { return o.get(); }  // the latest clone of agacpref
-
  private:
   otlak::Transform& stage(int index) const;
 

@@ -19,16 +19,13 @@
 using otlak::Vec3;
 
 void BaltaKod::update() {
-  auto* box = gameObject().getComponent<otlak::BoxCollider>();
-  if (!box) throw std::runtime_error("the axe " + gameObject().path() + " has no BoxCollider");
+  auto* box = &otlak::requiredComponent<otlak::BoxCollider>(*this, gameObject());
   if (!bagNotFull()) {
     box->setEnabled(false);
     return;
   }
   if (PlayerController::kosuyorMu) box->setEnabled(false);
-  otlak::Animator* anim = stickmanAnim.get();
-  if (!anim)
-    throw std::runtime_error("BaltaKod.stickmanAnim is not set (or its object was destroyed)");
+  otlak::Animator* anim = &required(*this, stickmanAnim, "stickmanAnim");
   if (anim->currentStateName() != "harvest" || PlayerController::kosuyorMu) {
     box->setEnabled(false);
     return;
@@ -58,8 +55,5 @@ void BaltaKod::onTriggerEnter(otlak::Collider& other) {
   GameData::Otsayisi = GameData::Otsayisi + kBagPerHit;
   engine().audio().play(target.compareTag("Agac") ? "chop" : "cut", target.transform().position());
   engine().haptics().pulse(Buzz::kHitMs);
-  auto* targetAnim = target.getComponent<otlak::Animator>();
-  if (!targetAnim)
-    throw std::runtime_error("the chopping target " + target.path() + " has no Animator");
-  targetAnim->setEnabled(true);
+  otlak::requiredComponent<otlak::Animator>(*this, target).setEnabled(true);
 }

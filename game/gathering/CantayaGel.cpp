@@ -9,9 +9,9 @@
 using otlak::Vec3;
 
 void CantayaGel::start() {
-  anim = otlak::Ref<otlak::Animator>(gameObject().getComponent<otlak::Animator>());
+  anim =
+      otlak::Ref<otlak::Animator>(&otlak::requiredComponent<otlak::Animator>(*this, gameObject()));
   stick = scene().findWithTag("Player");
-  if (!anim) throw std::runtime_error("CantayaGel needs an Animator on its own object");
   if (!stick) throw std::runtime_error("CantayaGel found no object tagged \"Player\"");
 }
 

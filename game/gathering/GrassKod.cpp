@@ -11,9 +11,8 @@
 using otlak::Vec3;
 
 void GrassKod::onEnable() {
-  auto* anim = gameObject().getComponent<otlak::Animator>();
-  if (!anim) throw std::runtime_error("the tuft " + gameObject().path() + " has no Animator");
-  anim->setEnabled(false);  // the axe's hit switches it on
+  otlak::requiredComponent<otlak::Animator>(*this, gameObject())
+      .setEnabled(false);  // the axe's hit switches it on
   kesildi = false;
 }
 

@@ -10,9 +10,7 @@
 namespace {
 
 otlak::SphereCollider& ownSphere(HavuzKod& pond) {
-  otlak::SphereCollider* s = pond.gameObject().getComponent<otlak::SphereCollider>();
-  if (!s) throw std::runtime_error("HavuzKod needs a SphereCollider on its own object");
-  return *s;
+  return otlak::requiredComponent<otlak::SphereCollider>(pond, pond.gameObject());
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ using otlak::Vec3;
 namespace {
 
 otlak::BoxCollider& ownBox(OltaKod& rod) {
-  otlak::BoxCollider* box = rod.gameObject().getComponent<otlak::BoxCollider>();
-  if (!box) throw std::runtime_error("OltaKod needs a BoxCollider on its own object");
-  return *box;
+  return otlak::requiredComponent<otlak::BoxCollider>(rod, rod.gameObject());
 }
 
 }  // namespace
@@ -35,8 +33,7 @@ void OltaKod::update() {
     return;
   }
   if (PlayerController::kosuyorMu) ownBox(*this).setEnabled(false);
-  otlak::Animator* anim = stickmanAnim.get();
-  if (!anim) throw std::runtime_error("OltaKod: \"stickmanAnim\" is not set");
+  otlak::Animator* anim = &required(*this, stickmanAnim, "stickmanAnim");
   if (anim->currentStateName() != "fishing" || PlayerController::kosuyorMu) {
     ownBox(*this).setEnabled(false);
     return;

@@ -16,13 +16,7 @@ void OndekiCollider::start() {
 }
 
 void OndekiCollider::switchOffTool() {
-  otlak::GameObject* tool = baltasap.get();
-  if (!tool)
-    throw std::runtime_error("OndekiCollider.baltasap is not set (or its object was destroyed)");
-  auto* box = tool->getComponent<otlak::BoxCollider>();
-  if (!box)
-    throw std::runtime_error("OndekiCollider.baltasap " + tool->path() + " has no BoxCollider");
-  box->setEnabled(false);
+  otlak::requiredComponent<otlak::BoxCollider>(*this, baltasap, "baltasap").setEnabled(false);
 }
 
 void OndekiCollider::onTriggerStay(otlak::Collider& other) {
@@ -57,12 +51,7 @@ void OndekiCollider::onTriggerExit(otlak::Collider& other) {
 }
 
 void OndekiCollider::update() {
-  otlak::GameObject* model = stickman.get();
-  if (!model)
-    throw std::runtime_error("OndekiCollider.stickman is not set (or its object was destroyed)");
-  auto* animator = model->getComponent<otlak::Animator>();
-  if (!animator)
-    throw std::runtime_error("OndekiCollider.stickman " + model->path() + " has no Animator");
+  auto* animator = &otlak::requiredComponent<otlak::Animator>(*this, stickman, "stickman");
   // The values of the previous frame and the physics steps since: a flag cleared below reaches
   // the animation one frame later.
   animator->setBool("vuracakmi", vuruyorMu);
@@ -77,9 +66,7 @@ void OndekiCollider::update() {
         vuruyorMuBalik = false;
       }
       if (hangiCiftlik == 2) {
-        auto* sphere = target->getComponent<otlak::SphereCollider>();
-        if (!sphere)
-          throw std::runtime_error("the pond " + target->path() + " has no SphereCollider");
+        auto* sphere = &otlak::requiredComponent<otlak::SphereCollider>(*this, *target);
         if (!sphere->enabled()) vuruyorMuBalik = false;  // the pond is depleted
       }
     } else {  // never set, or destroyed (a tall tuft once cut)

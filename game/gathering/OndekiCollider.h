@@ -19,8 +19,8 @@ class OndekiCollider : public otlak::Behaviour {
   // ---- engine hooks ----
   void start() override;                                // both flags false
   void onTriggerStay(otlak::Collider& other) override;  // raises chopping or fishing
-  void onTriggerExit(
-      otlak::Collider& other) override;  // a real leave lowers them, tool collider off
+  // A real leave lowers them, tool collider off
+  void onTriggerExit(otlak::Collider& other) override;
   void update()
       override;  // writes the bools (previous values), then drops lost or full-bag targets
 

@@ -13,12 +13,8 @@ void SacilanOt::start() {
 }
 
 void SacilanOt::sirtagel() {
-  auto* body = gameObject().getComponent<otlak::Rigidbody>();
-  if (!body)
-    throw std::runtime_error("the loose piece " + gameObject().path() + " has no Rigidbody");
-  auto* box = gameObject().getComponent<otlak::BoxCollider>();
-  if (!box)
-    throw std::runtime_error("the loose piece " + gameObject().path() + " has no BoxCollider");
+  auto* body = &otlak::requiredComponent<otlak::Rigidbody>(*this, gameObject());
+  auto* box = &otlak::requiredComponent<otlak::BoxCollider>(*this, gameObject());
   body->setKinematic(true);
   box->isTrigger = true;
 }

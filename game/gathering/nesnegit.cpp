@@ -10,13 +10,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/player/PlayerController.h"
+#include "game/state/Pens.h"
 
 using otlak::Vec3;
 
 void nesnegit::start() {
-  anim = otlak::Ref<otlak::Animator>(gameObject().getComponent<otlak::Animator>());
+  anim =
+      otlak::Ref<otlak::Animator>(&otlak::requiredComponent<otlak::Animator>(*this, gameObject()));
   farmer = scene().find("/farmer");
-  if (!anim) throw std::runtime_error("nesnegit needs an Animator on its own object");
   if (!farmer) throw std::runtime_error("nesnegit found no \"/farmer\"");
 }
 
@@ -24,10 +25,9 @@ void nesnegit::update() {
   otlak::Animator* a = anim.get();
   if (!a) return;  // start reported it
 
-  static const char* const kBaskets[] = {"/sepet", "/sepet2", "/sepet3", "/sepet4"};
-  const int feed = PlayerController::hangiFeed;
-  if (feed >= 1 && feed <= 4) {
-    const char* path = kBaskets[feed - 1];
+  const int feed = PlayerController::hangiFeed;  // 0: none, 5: the sell area
+  if (isPen(feed)) {
+    const char* path = pen(feed).troughPath;
     sepet = scene().find(path);
     a->setEnabled(true);
     if (!sepet && missingBasket != path) {

@@ -18,6 +18,7 @@
 #include "game/pool/KobbelManager.h"
 #include "game/state/Buzz.h"
 #include "game/state/GameData.h"
+#include "game/state/Pens.h"
 #include "game/state/Saturating.h"
 
 using otlak::GameObject;
@@ -37,20 +38,6 @@ constexpr float kPickupInterval = 0.15f;  // seconds between two bottles
 constexpr int kMoneyPerBottle = 5;
 const Vec3 kBottleRotation(0.0f, 120.0f, 0.0f);  // Euler degrees of every spawned bottle
 const Vec3 kPieceLaunchOffset(0.0f, 15.0f, 5.0f);
-
-// The per-pen names of the four pens, index N - 1.
-struct Pen {
-  const char* zoneTag;
-  GameData::Int* feed;  // feed the pen still needs
-  GameData::Int* milk;  // milk waiting in its basket
-  const char* milkBoxPath;
-};
-const Pen kPens[4] = {
-    {"FeedArea1", &GameData::Hayvan1, &GameData::Sut1, "/milkbox"},
-    {"FeedArea2", &GameData::Hayvan2, &GameData::Sut2, "/milkbox2"},
-    {"FeedArea3", &GameData::Hayvan3, &GameData::Sut3, "/milkbox3"},
-    {"FeedArea4", &GameData::Hayvan4, &GameData::Sut4, "/milkbox4"},
-};
 
 // Turns from `from` towards `to` by at most maxDegrees; lands on `to` when it is closer.
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
@@ -90,8 +77,8 @@ void PlayerController::stopFeedingWhenDone() {
     cancelInvoke("gidecekOtSpawn");
     cancelInvoke("gidecekOtSpawn1");
   }
-  for (int n = 1; n <= 4; ++n) {
-    if (GameData::Otsayisi > 0.0f && hangiFeed == n && *kPens[n - 1].feed <= 0) {
+  for (const Pen& pen : kPens) {
+    if (GameData::Otsayisi > 0.0f && hangiFeed == pen.number && pen.feed <= 0) {
       cancelInvoke("gidecekOtSpawn");
       cancelInvoke("gidecekOtSpawn1");
     }
@@ -99,13 +86,9 @@ void PlayerController::stopFeedingWhenDone() {
 }
 
 void PlayerController::openWayOutAtHundredSold() {
-  if (GameData::Satilansut >= 100) {
+  if (GameData::Satilansut >= GameData::kMilkToLeave) {
     GameObject& area = required(*this, nextLevelArea, "nextLevelArea");
-    auto* box = area.getComponent<otlak::BoxCollider>();
-    if (!box)
-      throw std::runtime_error("PlayerController.nextLevelArea " + area.path() +
-                               " has no BoxCollider");
-    box->setEnabled(true);
+    otlak::requiredComponent<otlak::BoxCollider>(*this, area, "nextLevelArea").setEnabled(true);
     area.setActive(true);
   }
 }
@@ -131,9 +114,7 @@ bool PlayerController::followPointer() {
   const Vec2 p1 = in.pointerPosition();
   const Vec2 p2 = in.pointerPosition();
 
-  auto* animator = gameObject().getComponent<otlak::Animator>();
-  if (!animator) throw std::runtime_error("the farmer " + gameObject().path() + " has no Animator");
-  animator->setBool("kosacakmi", kosuyorMu);
+  otlak::requiredComponent<otlak::Animator>(*this, gameObject()).setBool("kosacakmi", kosuyorMu);
 
   // Edge test: both axes against the screen width, as the game always did.
   const float w = static_cast<float>(in.screen().width);
@@ -154,8 +135,7 @@ void PlayerController::steer() {
     return;
   }
 
-  auto* body = gameObject().getComponent<otlak::Rigidbody>();
-  if (!body) throw std::runtime_error("the farmer " + gameObject().path() + " has no Rigidbody");
+  auto* body = &otlak::requiredComponent<otlak::Rigidbody>(*this, gameObject());
 
   if (in.primaryHeld()) {
     otlak::Camera* cam = otlak::Camera::main(scene());
@@ -200,33 +180,32 @@ void PlayerController::lateUpdate() {
 
 void PlayerController::onTriggerStay(otlak::Collider& other) {
   const GameObject& zone = other.gameObject();
-  for (int n = 1; n <= 4; ++n) {
-    const Pen& pen = kPens[n - 1];
+  for (const Pen& pen : kPens) {
     if (!zone.compareTag(pen.zoneTag)) continue;
     // One bag unit per physics step while standing still with grass and the pen not full.
-    if (GameData::Otsayisi > 0.0f && !kosuyorMu && *pen.feed >= 1) {
-      hangiFeed = n;
+    if (GameData::Otsayisi > 0.0f && !kosuyorMu && pen.feed >= 1) {
+      hangiFeed = pen.number;
       if (!invokeBasladi) {
         invokeRepeating("gidecekOtSpawn", 0.1f, 0.9f);
         invokeRepeating("gidecekOtSpawn1", 0.3f, 0.9f);
         invokeBasladi = true;
       }
       GameData::Otsayisi = GameData::Otsayisi - 1;
-      *pen.feed = *pen.feed - 1;
+      pen.feed = pen.feed - 1;
     }
     // Milk pickup; the feed counter is read again so a pen filled just now counts. With no milk
     // the timer keeps growing, so a bottle comes on the first step after milk arrives.
-    if (!kosuyorMu && *pen.feed <= 0) {
+    if (!kosuyorMu && pen.feed <= 0) {
       timer = timer + deltaTime();
       if (timer >= kPickupInterval) {
         sutKolisi = otlak::ObjectRef(scene().find(pen.milkBoxPath));
-        if (*pen.milk >= 1) {
+        if (pen.milk >= 1) {
           if (!sutKolisi)
             throw std::runtime_error(std::string("no milk box at ") + pen.milkBoxPath);
           spawnMilk(sutKolisi->transform().position());
           timer = 0.0f;
           GameData::Sutsayisi = GameData::Sutsayisi + 1;
-          *pen.milk = *pen.milk - 1;
+          pen.milk = pen.milk - 1;
           engine().audio().play("milk", transform().position());
         }
       }
@@ -287,7 +266,7 @@ void PlayerController::onTriggerEnter(otlak::Collider& other) {
 void PlayerController::levelChange(int fromLevel, int toLevel, const char* levelName) {
   levelGecteMi = true;
   if (GameData::Level == fromLevel) {
-    SahneScripts::gerekliYem = 100;
+    SahneScripts::gerekliYem = GameData::kMilkCapacity;
     GameData::Level = toLevel;
     engine().loadLevel(levelName);
   }
@@ -314,9 +293,7 @@ void PlayerController::launchPieces(int first, int second, bool& cloned) {
     if (!holder)
       throw std::runtime_error("feed-grass slot " + std::to_string(slot) +
                                " is empty or destroyed");
-    otlak::Transform* child = holder->transform().child(0);
-    if (!child) throw std::runtime_error("feed-grass piece " + holder->path() + " has no child 0");
-    return child->gameObject();
+    return otlak::requiredChild(*this, *holder, 0);
   };
   if (cloned) {
     piece(first).transform().setPosition(launchPoint());

@@ -44,8 +44,8 @@ class PlayerController : public otlak::Behaviour {
   void update() override;      // steering; stops feeding when the bag or the pen is done
   void lateUpdate() override;  // footsteps while running (sound only)
   void onTriggerEnter(otlak::Collider& other) override;  // next-level zones
-  void onTriggerStay(
-      otlak::Collider& other) override;  // feeding, milk pickup, upgrade page, selling
+  // Feeding, milk pickup, upgrade page, selling
+  void onTriggerStay(otlak::Collider& other) override;
   void onTriggerExit(otlak::Collider& other) override;  // leaving feed, upgrade and sell areas
 
   // ---- called by name (scheduled calls, buttons) ----

@@ -22,9 +22,7 @@ void DespawnExample::onEnable() {
   scrandomx = rnd.range(0.35f, 0.85f);
   scrandomy = rnd.range(0.35f, 0.85f);
   scrandomz = rnd.range(0.35f, 0.85f);
-  auto* body = gameObject().getComponent<otlak::Rigidbody>();
-  if (!body)
-    throw std::runtime_error("the grass piece " + gameObject().path() + " has no Rigidbody");
+  auto* body = &otlak::requiredComponent<otlak::Rigidbody>(*this, gameObject());
   body->addForce(Vec3(kesrandomx, kesrandomy, kesrandomz) * kLaunchForceScale,
                  otlak::ForceMode::Force);
   transform().setLocalScale(Vec3(scrandomx, scrandomy, scrandomz));

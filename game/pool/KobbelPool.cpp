@@ -1,6 +1,7 @@
 #include "game/pool/KobbelPool.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -130,19 +131,20 @@ void KobbelPool::Despawn(std::string_view pool, GameObject& go) {
 // ---- delayed spawns: the arguments are captured now, the lookup happens when the wait ends ----
 
 otlak::Routine KobbelPool::StartDelayedSpawn(std::string poolname, float t) {
-  return otlak::Routine().wait(t).then([this, poolname] { Spawn(poolname); });
+  return otlak::Routine().wait(t).then([this, poolname = std::move(poolname)] { Spawn(poolname); });
 }
 
 otlak::Routine KobbelPool::StartDelayedSpawn(std::string poolname, float t, Vec3 spawnPosition) {
   return otlak::Routine().wait(t).then(
-      [this, poolname, spawnPosition] { Spawn(poolname, spawnPosition); });
+      [this, poolname = std::move(poolname), spawnPosition] { Spawn(poolname, spawnPosition); });
 }
 
 otlak::Routine KobbelPool::StartDelayedSpawn(std::string poolname, float t, Vec3 spawnPosition,
                                              Vec3 spawnRotation) {
-  return otlak::Routine().wait(t).then([this, poolname, spawnPosition, spawnRotation] {
-    Spawn(poolname, spawnPosition, spawnRotation);
-  });
+  return otlak::Routine().wait(t).then(
+      [this, poolname = std::move(poolname), spawnPosition, spawnRotation] {
+        Spawn(poolname, spawnPosition, spawnRotation);
+      });
 }
 
 void KobbelPool::DelayedSpawn(std::string poolname, float t) {

@@ -14,15 +14,13 @@ class PoolItem {
   PoolItem(std::string name, int preloadAmount, otlak::TemplateRef tmpl, bool reparent);
 
   // ---- properties ----
-  const std::string& Name() const {
-    return name;
-  }  // key of Spawn/Despawn, parent name, member stem
+  // Key of Spawn/Despawn, parent name, member stem
+  const std::string& Name() const { return name; }
   void setName(std::string v) { name = std::move(v); }
   const otlak::TemplateRef& Template() const { return template_; }  // what is cloned
   void setTemplate(otlak::TemplateRef v) { template_ = std::move(v); }
-  int PreloadAmount() const {
-    return preloadAmount;
-  }  // clones made by the preload; below 1 makes none
+  // Clones made by the preload; below 1 makes none
+  int PreloadAmount() const { return preloadAmount; }
   void setPreloadAmount(int v) { preloadAmount = v; }
   bool Reparent() const { return reparent; }  // Despawn hangs the member under the parent again
   void setReparent(bool v) { reparent = v; }

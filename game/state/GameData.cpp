@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "game/state/Pens.h"
 
 namespace {
 
@@ -24,31 +25,9 @@ std::string entryText(const otlak::SettingsStore::Value& v) {
 
 }  // namespace
 
-std::int32_t GameData::penFeed(int pen) {
-  switch (pen) {
-    case 1:
-      return Hayvan1.value();
-    case 2:
-      return Hayvan2.value();
-    case 3:
-      return Hayvan3.value();
-    default:
-      return Hayvan4.value();
-  }
-}
+std::int32_t GameData::penFeed(int number) { return pen(number).feed.value(); }
 
-std::int32_t GameData::penMilk(int pen) {
-  switch (pen) {
-    case 1:
-      return Sut1.value();
-    case 2:
-      return Sut2.value();
-    case 3:
-      return Sut3.value();
-    default:
-      return Sut4.value();
-  }
-}
+std::int32_t GameData::penMilk(int number) { return pen(number).milk.value(); }
 
 void GameData::bind(otlak::Engine& engine) {
   engine_ = &engine;

@@ -38,10 +38,10 @@ class SettingsStore;
   X(Levelotsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax) /* bag units fished in this level */ \
   X(Sutsayisi, Float, 0.0f, Reset, kFloatMin, kFloatMax)     /* milk bottles carried */           \
   X(Cantalimit, Int, 60, Kept, 1, kIntMax)                   /* bag capacity */                   \
-  X(Hayvan1, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 1 still needs */         \
-  X(Hayvan2, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 2 still needs */         \
-  X(Hayvan3, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 3 still needs */         \
-  X(Hayvan4, Int, 100, Feed, kIntMin, kIntMax)               /* feed pen 4 still needs */         \
+  X(Hayvan1, Int, kMilkCapacity, Feed, kIntMin, kIntMax)     /* feed pen 1 still needs */         \
+  X(Hayvan2, Int, kMilkCapacity, Feed, kIntMin, kIntMax)     /* feed pen 2 still needs */         \
+  X(Hayvan3, Int, kMilkCapacity, Feed, kIntMin, kIntMax)     /* feed pen 3 still needs */         \
+  X(Hayvan4, Int, kMilkCapacity, Feed, kIntMin, kIntMax)     /* feed pen 4 still needs */         \
   X(Cantafiyat, Int, 60, Kept, 0, kIntMax)                   /* price of the next bag upgrade */  \
   X(Tirpanfiyat, Int, 140, Kept, 0, kIntMax)           /* price of the next scythe upgrade */     \
   X(Tirpanpower, Int, 100, Kept, kIntMin, kIntMax)     /* scythe power (shown only) */            \
@@ -72,6 +72,10 @@ class GameData : public otlak::Behaviour {
   static constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
   static constexpr float kFloatMin = std::numeric_limits<float>::lowest();
   static constexpr float kFloatMax = std::numeric_limits<float>::max();
+  // The feed a pen's animal needs, which is also the most milk its pen holds.
+  static constexpr std::int32_t kMilkCapacity = 100;
+  // The milk sold in a level that opens its next-level zone.
+  static constexpr std::int32_t kMilkToLeave = 100;
 #define OTLAK_GAME_DATA_PROPERTY(name, type, def, levelChange, lo, hi) \
   static inline type name{#name, def, LevelChange::levelChange, lo, hi};
   OTLAK_GAME_DATA(OTLAK_GAME_DATA_PROPERTY)
@@ -82,15 +86,15 @@ class GameData : public otlak::Behaviour {
 #undef OTLAK_GAME_DATA_COUNT
 
   // ---- binding (engine modules call these for every engine; tests may call them too) ----
-  static void bind(
-      otlak::Engine& engine);  // stores go to this engine's settings; the next use reloads
+  // Stores go to this engine's settings; the next use reloads
+  static void bind(otlak::Engine& engine);
   static void unbind(otlak::Engine& engine);  // forgets the engine if it is the bound one
   static otlak::Engine* boundEngine() { return engine_; }
 
   // ---- the level change: every Reset value back to its default, every Feed value to penFeed ----
   static void resetForLevelChange(std::int32_t penFeed);
 
-  // ---- per-pen reads (pen 1..4; anything else reads pen 4), for code that walks the pens ----
+  // ---- per-pen reads (pen 1..4, from kPens in Pens.h; std::out_of_range for any other) ----
   static std::int32_t penFeed(int pen);  // feed the pen still needs (Hayvan1..4)
   static std::int32_t penMilk(int pen);  // milk waiting in the pen (Sut1..4)
 
@@ -110,8 +114,8 @@ class GameData : public otlak::Behaviour {
  private:
   static inline otlak::Engine* engine_ = nullptr;
   static inline bool loaded_ = false;
-  static inline const otlak::SettingsStore* loadedFrom_ =
-      nullptr;  // the store the values came from
+  // The store the values came from
+  static inline const otlak::SettingsStore* loadedFrom_ = nullptr;
 };
 
 template <class F>
@@ -135,7 +139,9 @@ SavedProperty<T>& SavedProperty<T>::operator=(T value) {
   return *this;
 }
 
+// Self-assignment stores the value again, as every assignment does.
 template <class T>
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 SavedProperty<T>& SavedProperty<T>::operator=(const SavedProperty& other) {
   return *this = static_cast<T>(other);
 }

@@ -32,9 +32,8 @@ class SavedProperty {
   operator T() const;                 // the value (loads the saved state first)
   SavedProperty& operator=(T value);  // sets and stores at once, also when unchanged
   SavedProperty& operator=(const SavedProperty& other);  // assigns the other's value
-  T value() const {
-    return static_cast<T>(*this);
-  }  // the same as the conversion, for format/printing
+  // The same as the conversion, for format/printing
+  T value() const { return static_cast<T>(*this); }
 
   // ---- description ----
   const char* key() const { return key_; }     // stored-settings key, the property's own name

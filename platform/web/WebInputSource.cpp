@@ -30,8 +30,7 @@ void WebInputSource::pointer(PointerKind kind, float x, float y) {
 
 void WebInputSource::key(Key key) { events_.key(key); }
 
-void WebInputSource::lostFocus() {
-  events_.lift();
-}  // where the finger was stays the pointer position
+// Where the finger was stays the pointer position
+void WebInputSource::lostFocus() { events_.lift(); }
 
 }  // namespace otlak::platform

@@ -23,21 +23,21 @@ std::vector<TraceLine> readTrace(const std::filesystem::path& file);
 
 // The saved values as the settings file holds them (defaults for missing keys), same order.
 std::array<float, kSavedValues> savedValues(const std::filesystem::path& dataDir);
-int savedIndex(
-    const std::string& key);  // position of a property in the arrays above; throws if unknown
+// Position of a property in the arrays above; throws if unknown
+int savedIndex(const std::string& key);
 
 // An autoplay child writing its trace into a pipe.
 class TracedChild {
  public:
-  explicit TracedChild(
-      const std::vector<std::string>& args);  // args after `otlak`, without --trace
-  ~TracedChild();                             // kills and reaps a child still running
+  // Args after `otlak`, without --trace
+  explicit TracedChild(const std::vector<std::string>& args);
+  ~TracedChild();  // kills and reaps a child still running
   TracedChild(const TracedChild&) = delete;
   TracedChild& operator=(const TracedChild&) = delete;
 
-  bool readUntil(
-      long long frame);  // reads trace lines until one for `frame` came; false at the pipe's end
-  void kill();           // SIGKILL, reap, then read what it wrote before it died
+  // Reads trace lines until one for `frame` came; false at the pipe's end
+  bool readUntil(long long frame);
+  void kill();  // SIGKILL, reap, then read what it wrote before it died
   const std::vector<TraceLine>& lines() const { return lines_; }
   bool killedBySignal() const { return killed_; }
 

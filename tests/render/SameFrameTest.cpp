@@ -16,7 +16,7 @@ RenderScene aFrame() {
   for (int i = 0; i < 3; ++i) {
     MeshInstance m;
     m.model[3] = Vec4(static_cast<float>(i), 0, 0, 1);
-    m.owner = static_cast<std::uint64_t>(i + 1);
+    m.owner = static_cast<std::uint64_t>(i) + 1;
     s.meshes.push_back(m);
   }
   s.shadows.push_back(ShadowBlob{});

@@ -199,8 +199,8 @@ TEST_F(TriggerTest, SphereAgainstBoxUsesTheRealShapes) {
   // The sphere's bounding box touches the zone's corner region, the sphere itself does not.
   walkerBox->setEnabled(false);
   addSphere(*walker, 0.5f);
-  walker->transform().setPosition(
-      Vec3(1.4f, 1.4f, 0.0f));  // 0.57 from the zone's edge x=1,y=1 corner
+  // 0.57 from the zone's edge x=1,y=1 corner
+  walker->transform().setPosition(Vec3(1.4f, 1.4f, 0.0f));
   oneStep(fx);
   EXPECT_EQ(TriggerLog::joinAndClear(walkerLog), "");
   walker->transform().setPosition(Vec3(1.3f, 0.0f, 0.0f));  // 0.3 inside along x
@@ -369,8 +369,8 @@ TEST(TriggerChildColliders, EventsGoToTheColliderOwnObjectAndNeverBetweenOneBody
   oneStep(fx);
   EXPECT_EQ(sensorLog.take(), "");  // the cart's own box is no partner
 
-  cart.transform().setPosition(
-      Vec3(0, 0, 1.6f));  // the sensor reaches the zone, the cart's box does not
+  // The sensor reaches the zone, the cart's box does not
+  cart.transform().setPosition(Vec3(0, 0, 1.6f));
   oneStep(fx);
   EXPECT_EQ(sensorLog.take(), "E zone S zone");
   EXPECT_EQ(zoneLog.take(), "E sensor S sensor");

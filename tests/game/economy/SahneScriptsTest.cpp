@@ -19,7 +19,6 @@
 namespace {
 
 using nlohmann::json;
-using otlak::GameObject;
 using otlak::InputTimeline;
 using otlak::Vec4;
 using otlak::test::EngineFixture;

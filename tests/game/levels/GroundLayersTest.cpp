@@ -20,8 +20,8 @@
 namespace otlak {
 namespace {
 
-constexpr float kFlat =
-    0.5f;  // thinner than this and starting this near the ground: a ground piece
+// Thinner than this and starting this near the ground: a ground piece
+constexpr float kFlat = 0.5f;
 constexpr float kMinGap = 0.015f;     // tops closer than this fight at the far end of the view
 constexpr float kMinOverlap = 0.05f;  // shared edges are not overlaps
 
