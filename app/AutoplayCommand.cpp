@@ -108,8 +108,9 @@ int runAutoplay(const AutoplayOptions& o, const otlak::app::RunDrawing& drawing)
   std::string reason = play.stopped();
   auto also = [&reason](const std::string& why) { reason += (reason.empty() ? "" : "; ") + why; };
   if (!captureFailed.empty()) also("--capture-dir: " + captureFailed);
+  if (const std::string why = trace.close(); !why.empty())
+    also("--trace: cannot write " + o.trace + ": " + why);
   std::string why;
-  if (!(why = trace.close()).empty()) also("--trace: cannot write " + o.trace + ": " + why);
   if (!o.dump.empty() && !writeWholeFile(o.dump, engine->dump().dump(1) + "\n", why))
     also("--dump: " + why);
   play.printSummary();

@@ -21,7 +21,7 @@ using otlak::Text;
 
 // Reference 1080 x 1920. "money" is 300 x 80, 40 below the top centre; "panel" stretches with a
 // 20-unit margin and holds "bar", pinned to its bottom-left corner; "free" has no RectTransform.
-const char* kHud = R"({"objects": [
+const char* kLayoutHud = R"({"objects": [
   {"name": "ui", "components": [{"type": "Canvas"}], "children": [
     {"name": "money", "components": [
       {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "offset": [0, -40], "size": [300, 80]},
@@ -37,7 +37,7 @@ const char* kHud = R"({"objects": [
 class CanvasLayoutTest : public ::testing::Test {
  protected:
   otlak::test::EngineFixture fx;
-  void SetUp() override { fx.load(kHud); }
+  void SetUp() override { fx.load(kLayoutHud); }
   Rect rectOf(const std::string& path, const Screen& s) {
     return fx.component<Canvas>("/ui").rectOf(fx.find(path), s);
   }
