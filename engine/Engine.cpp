@@ -103,12 +103,10 @@ std::filesystem::path Engine::findAssetsDir() {
 
 std::string Engine::assetsNotFound() {
   if (const char* env = std::getenv("OTLAK_ASSETS_DIR"); env && *env) return "";
-  std::string looked;
   std::error_code ec;
-  for (const auto& c : assetsDirCandidates()) {
-    if (std::filesystem::is_directory(c / "levels", ec)) return "";
-    looked += (looked.empty() ? "" : ", ") + c.string();
-  }
+  if (std::filesystem::is_directory(findAssetsDir() / "levels", ec)) return "";
+  std::string looked;
+  for (const auto& c : assetsDirCandidates()) looked += (looked.empty() ? "" : ", ") + c.string();
   return "the game's assets (a folder holding levels/) are in none of: " +
          (looked.empty() ? std::string("(the binary's own folder is unknown)") : looked) +
          "; set OTLAK_ASSETS_DIR to them";
