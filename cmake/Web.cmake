@@ -13,8 +13,7 @@ target_include_directories(otlak_render SYSTEM PUBLIC "${OTLAK_WEB_DEPS_DIR}/inc
 target_link_libraries(otlak_render PUBLIC otlak_engine PkgConfig::OTLAK_IMGUI)
 
 file(GLOB OTLAK_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/*.cpp")
-list(APPEND OTLAK_PLATFORM_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/platform/OpenAlAudio.cpp"  # WebAudio
-  "${CMAKE_CURRENT_SOURCE_DIR}/platform/PointerQueue.cpp")
+list(APPEND OTLAK_PLATFORM_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/platform/PointerQueue.cpp")
 add_library(otlak_platform STATIC ${OTLAK_PLATFORM_SOURCES})
 otlak_layer(otlak_platform platform LIBRARY)
 target_compile_options(otlak_platform PRIVATE ${OTLAK_WARNINGS})
@@ -54,10 +53,11 @@ set_target_properties(otlak PROPERTIES
   LINK_DEPENDS "${_otlak_web_prejs};${_otlak_web_gl};${_otlak_web_font}")
 add_dependencies(otlak otlak_web_font)
 target_link_options(otlak PRIVATE
-  -sENVIRONMENT=web,node  # node: the benchmark run (tools/bench-web)
+  # worker: the game runs in a dedicated worker (web/worker.js); node: the benchmark run (tools/bench-web)
+  -sENVIRONMENT=web,worker,node
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
   --pre-js "${_otlak_web_prejs}"
   --js-library "${_otlak_web_gl}"

@@ -17,7 +17,7 @@
 #include "engine/settings/SqliteSettingsStore.h"
 #include "game/GameModule.h"
 #include "game/devtools/WipeConfirm.h"
-#include "platform/OpenAlAudio.h"
+#include "platform/web/PageAudio.h"
 #include "platform/web/WebSettingsStore.h"
 
 #include "render/FrameRenderer.h"
@@ -26,6 +26,8 @@ namespace otlak::app {
 
 using platform::WebSettingsStore;
 
+extern "C" void otlak_web_bind_canvas();  // platform/web/otlak-gl.js
+
 namespace {
 
 // Copies the IDBFS folder to IndexedDB; the page's script coalesces overlapping calls.
@@ -33,14 +35,12 @@ EM_JS(void, otlakRequestSync, (), {
   if (Module["otlakSync"]) Module["otlakSync"]();
 });
 
-// A short buzz where the Vibration API exists (phones); counted for the browser test.
-EM_JS(void, otlakVibrate, (int ms), {
-  Module["otlakVibrations"] = (Module["otlakVibrations"] || 0) + 1;
-  if (navigator.vibrate) navigator.vibrate(ms);
-});
+// A short buzz where the Vibration API exists (phones): the page's, also when the game runs in a
+// worker.
+EM_JS(void, otlakVibrate, (int ms), { Module["otlakVibrate"](ms); });
 
-// The page's clock when the first frame was drawn (the start-up figure the browser test reports).
-EM_JS(void, otlakFirstFrameDrawn, (), { Module["otlakFirstFrameAt"] = performance.now(); });
+// When the first frame was drawn (the start-up figure the browser test reports).
+EM_JS(void, otlakFirstFrameDrawn, (), { Module["otlakFirstFrame"](); });
 
 std::string glString(GLenum name) {
   const GLubyte* s = glGetString(name);
@@ -64,9 +64,11 @@ void WebApp::mark(const char* step) { startup_.emplace_back(step, emscripten_get
 bool WebApp::startStep(std::string& error) {
   switch (step_++) {
     case 0: {
-      // WebGL2 first: without it there is nothing to show, and the page says so. The page has
-      // made this canvas's context already (web/index.html, with these same attributes: change
-      // both).
+      // WebGL2 first: without it there is nothing to show, and the page says so. In a worker the
+      // canvas is the page's, handed over as an OffscreenCanvas (otlak_web_bind_canvas); on the
+      // page, the page has made this canvas's context already (web/index.html, with these same
+      // attributes: change both).
+      otlak_web_bind_canvas();
       EmscriptenWebGLContextAttributes attrs;
       emscripten_webgl_init_context_attributes(&attrs);
       attrs.majorVersion = 2;
@@ -80,6 +82,7 @@ bool WebApp::startStep(std::string& error) {
       const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx =
           emscripten_webgl_create_context(def_.canvas.c_str(), &attrs);
       if (ctx <= 0) {
+        noWebGl_ = true;
         error = "WebGL 2 is not available in this browser (could not create a WebGL 2 context on " +
                 def_.canvas + ")";
         return false;
@@ -161,10 +164,9 @@ bool WebApp::started() const { return step_ >= 4; }
 void WebApp::openAudio() {
   if (audioOpen_ || !engine_) return;
   audioOpen_ = true;
-  // WebAudio through Emscripten's OpenAL, made inside the event of a touch's end or a key, where
-  // the browser lets it run at once; should it still start suspended, Emscripten's own listeners
-  // resume it at the next touch.
-  engine_->audio().openDevice(platform::openOpenAl);
+  // The page has made its AudioContext inside the event of a touch's end or a key, where the
+  // browser lets it run at once; from now on the game tells it what to play.
+  engine_->audio().openDevice(platform::openPageAudio);
 }
 
 WebApp::~WebApp() {

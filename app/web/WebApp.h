@@ -1,8 +1,9 @@
 #pragma once
 // The game in a browser page: the engine, a WebGL2 context on the page's canvas, the renderer and
 // the page's input, driven by the browser's animation frame (emscripten_set_main_loop) through the
-// same Engine::frame() the desktop uses. One per page; the page talks to it through the C
-// functions in WebMain.cpp.
+// same Engine::frame() the desktop uses. One per page; it runs in a dedicated worker on the canvas
+// the page hands over (OffscreenCanvas), or on the page itself where the worker gets no WebGL 2.
+// The page talks to it through the C functions in WebMain.cpp, by messages from a worker.
 //
 // Page hidden: the game is paused (the social SDK's hide, which the game answers with time scale
 // 0, and time scale 0 here too), settings are committed and copied to IndexedDB. Shown again: the
@@ -48,6 +49,8 @@ class WebApp {
   static std::unique_ptr<WebApp> begin(const WebAppDef& def);
   bool startStep(std::string& error);
   bool started() const;
+  // The failed step could make no WebGL 2 context (a worker may then hand the game to the page).
+  bool noWebGl() const { return noWebGl_; }
   ~WebApp();
   WebApp(const WebApp&) = delete;
   WebApp& operator=(const WebApp&) = delete;
@@ -105,6 +108,7 @@ class WebApp {
   double t0_ = 0.0;  // when begin() ran
   int step_ = 0;     // the next start-up step
   bool audioOpen_ = false;
+  bool noWebGl_ = false;
   std::string glDescription_;
 };
 

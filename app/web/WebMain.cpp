@@ -1,6 +1,7 @@
-// The web build's entry point: starts the game on the page's canvas once the page's script has
-// loaded the saved settings from IndexedDB, and offers the page a few C functions (input,
-// visibility, the state dump the browser test reads). With ?bench=burst|idle (or under Node) it
+// The web build's entry point: starts the game on the canvas (in a worker, the OffscreenCanvas the
+// page handed over) once the saved settings are loaded from IndexedDB, and offers the page's
+// messages a few C functions (input, visibility, the state dump the browser test reads;
+// platform/web/otlak-web.js). With ?bench=burst|idle (or under Node) it
 // runs that benchmark scenario headless instead and prints its RESULT line.
 
 #include <emscripten.h>
@@ -61,8 +62,8 @@ EM_JS(double, otlakPageBenchFrames, (), { return Number(Module["otlakBenchFrames
 EM_JS(void, otlakPageBenchDone, (const char* line, const char* error), {
   if (Module["otlakBenchDone"]) Module["otlakBenchDone"](UTF8ToString(line), UTF8ToString(error));
 });
-EM_JS(void, otlakPageFailed, (const char* message), {
-  if (Module["otlakFailed"]) Module["otlakFailed"](UTF8ToString(message));
+EM_JS(void, otlakPageFailed, (const char* message, int noWebGl), {
+  if (Module["otlakFailed"]) Module["otlakFailed"](UTF8ToString(message), !!noWebGl);
 });
 
 // How long the benchmark lets the browser settle between loading its level and the timed frames:
@@ -128,9 +129,10 @@ int runPageBench(const std::string& scenario) {
 void startStep(void*) {
   std::string error;
   if (!gStarting->startStep(error)) {
+    const bool noWebGl = gStarting->noWebGl();
     gStarting.reset();
     std::fprintf(stderr, "otlak: %s\n", error.c_str());
-    otlakPageFailed(error.c_str());
+    otlakPageFailed(error.c_str(), noWebGl ? 1 : 0);
     return;
   }
   if (!gStarting->started()) {
@@ -179,8 +181,8 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_dump() {
 }
 
 // {"frames": drawn, "frameMs": CPU per frame, "persistent": bool, "syncRequests": n, "level": name,
-// "gl": text, "gameSeconds": game time, with ?autoplay=1 also "autoplay": {"activity": the bot's
-// job, "upgrades": n, "rewardPresses": n}}
+// "gl": text, "gameSeconds": game time, "buffer": [width, height] drawn, with ?autoplay=1 also
+// "autoplay": {"activity": the bot's job, "upgrades": n, "rewardPresses": n}}
 EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   if (!gApp) return "null";
   nlohmann::json j;
@@ -191,6 +193,7 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   j["level"] = gApp->engine().currentLevel();
   j["gl"] = gApp->glDescription();
   j["gameSeconds"] = gApp->engine().time().time();
+  j["buffer"] = {gApp->input().width(), gApp->input().height()};
   if (const auto* bot = gApp->bot())
     j["autoplay"] = {{"activity", bot->activity()},
                      {"upgrades", bot->upgradesBought()},

@@ -1,16 +1,21 @@
-// The page side of the web build, bundled into otlak.js (--pre-js): saved settings on IndexedDB
-// (IDBFS), the canvas size, pointer and key input, visibility, and the hooks the browser test reads.
-// The page (web/index.html) defines Module first with its message callbacks.
-/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString, process, require, __dirname */
+// The game's side of the web build, bundled into otlak.js (--pre-js). otlak.js runs in a dedicated
+// worker (web/worker.js starts it once the page has handed over the canvas as an OffscreenCanvas,
+// the compiled wasm and the data) or, where that worker gets no WebGL 2, on the page itself. Either
+// way the page's script (web/index.html, "the page" below) and this side only talk by messages,
+// batched per task: the page sends the canvas size, input, visibility and the test hooks' calls;
+// this side answers with the game's status after every frame, the sound to play, buzzes and
+// notices. Saved settings live here, on IndexedDB (IDBFS), which workers have too.
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString, HEAP8, process, require, __dirname */
 
 (function () {
   "use strict";
   var STORAGE_DIR = "/otlak";
   var STORAGE_WAIT_MS = 4000;  // IndexedDB that never answers (some private modes): go on without it
 
+  var inWorker = typeof window === "undefined" && typeof WorkerGlobalScope !== "undefined";
   // Under Node (tools/bench-web): `node otlak.js burst|idle [FRAMES]`, run in the folder of
   // otlak.data, runs that benchmark, no page.
-  if (typeof window === "undefined") {
+  if (typeof window === "undefined" && !inWorker) {
     // Read here: this Emscripten would fetch() a file path, which Node's fetch refuses.
     Module["wasmBinary"] = require("fs").readFileSync(require("path").join(__dirname, "otlak.wasm"));
     var args = process.argv.slice(2);
@@ -22,10 +27,40 @@
     return;
   }
 
-  Module["canvas"] = Module["canvas"] || document.getElementById("canvas");
-  var canvas = Module["canvas"];
-  var params = new URLSearchParams(window.location.search);
-  Module["otlakLevel"] = params.get("level") || Module["otlakLevel"] || "boot";
+  // ---- messages to the page: collected during a task, sent as one batch after it ----
+  var outbox = [], outTransfer = [], flushQueued = false;
+  function tell(msg, transfer) {
+    outbox.push(msg);
+    if (transfer) outTransfer.push.apply(outTransfer, transfer);
+    if (flushQueued) return;
+    flushQueued = true;
+    Promise.resolve().then(function () {
+      flushQueued = false;
+      var msgs = outbox, moved = outTransfer;
+      outbox = [];
+      outTransfer = [];
+      if (inWorker) self.postMessage(msgs, moved);
+      else Module["otlakHost"](msgs);
+    });
+  }
+  // Times go over as the epoch's milliseconds: a worker's clock starts at its own creation.
+  function now() { return performance.timeOrigin + performance.now(); }
+  function notify(kind, text) { tell({ t: "notice", kind: kind, text: text }); }
+
+  var canvas = Module["canvas"];  // an OffscreenCanvas in the worker, the page's canvas on the page
+  if (inWorker) {
+    Module["print"] = function (text) { tell({ t: "print", text: text }); };
+    Module["printErr"] = function (text) { tell({ t: "printErr", text: text }); };
+    Module["onAbort"] = function (what) { tell({ t: "fatal", message: "The game stopped with an error: " + what }); };
+  }
+  canvas.addEventListener("webglcontextlost", function (e) {
+    e.preventDefault();
+    notify("notice", "The graphics context was lost; reload the page to go on.");
+  });
+
+  // The page's query: ?level=, ?aa=1, ?autoplay=1&steps=N, ?bench=, ?stats=1, ?offscreen=0.
+  var params = new URLSearchParams(Module["otlakSearch"] || "");
+  Module["otlakLevel"] = params.get("level") || "boot";
   // Multisampling only when asked (?aa=1): at phone pixel densities edges are fine without it, and
   // software WebGL (headless Chromium's SwiftShader) loses a fifth of its frame rate to it.
   Module["otlakAntialias"] = params.get("aa") === "1";
@@ -42,60 +77,31 @@
         "\"; the bot plays at the browser's frame time");
     }
   }
-  Module["otlakStorageOk"] = false;
-  Module["otlakStorageError"] = "";
-  // ?bench=burst|idle[&frames=N]: the benchmark instead of the game; its RESULT line goes to the
-  // console and onto the page (#bench-result, window.otlakBenchResult).
+  // ?bench=burst|idle[&frames=N]: the benchmark instead of the game; the page shows its RESULT line.
   if (params.get("bench") !== null) {
     Module["otlakBench"] = params.get("bench") || "?";
     Module["otlakBenchFrames"] = params.get("frames") === null ? 0 : Number(params.get("frames"));
-    Module["otlakBenchDone"] = function (line, error) {
-      window.otlakBenchResult = { line: line, error: error };
-      var out = document.createElement("pre");
-      out.id = "bench-result";
-      out.style.cssText = "position:fixed;left:0;top:0;margin:8px;white-space:pre-wrap;z-index:4";
-      out.textContent = error ? line + (line ? "\n" : "") + "otlak: " + error : line;
-      document.body.appendChild(out);
-      var loading = document.getElementById("loading");
-      if (loading) loading.style.display = "none";
+    Module["otlakBenchDone"] = function (line, error) { tell({ t: "bench", line: line, error: error }); };
+  }
+  // ?offscreen=0: the worker acts as one of a browser that offers no WebGL 2 on an OffscreenCanvas
+  // (Safari before 17), so that the page's own path can be tested.
+  if (inWorker && params.get("offscreen") === "0") {
+    var getContext = OffscreenCanvas.prototype.getContext;
+    OffscreenCanvas.prototype.getContext = function (kind, attrs) {
+      return kind === "webgl2" ? null : getContext.call(this, kind, attrs);
     };
   }
 
-  function notify(kind, text) {
-    if (Module["otlakNotice"]) Module["otlakNotice"](kind, text);
-  }
-
-  // ---- canvas size: the visible viewport inside the safe area, times the device pixel ratio ----
-  function fitCanvas() {
-    var stage = canvas.parentElement;
-    var style = window.getComputedStyle(stage);
-    var w = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    var h = stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-    if (window.visualViewport) h = Math.min(h, window.visualViewport.height);
-    // The whole stage, portrait or landscape: the HUD has a layout for each.
-    var cssW = Math.max(1, Math.floor(w));
-    var cssH = Math.max(1, Math.floor(h));
-    canvas.style.width = cssW + "px";
-    canvas.style.height = cssH + "px";
-    var dpr = Math.min(window.devicePixelRatio || 1, 3);
-    var pw = Math.max(1, Math.round(cssW * dpr));
-    var ph = Math.max(1, Math.round(cssH * dpr));
-    if (canvas.width !== pw) canvas.width = pw;
-    if (canvas.height !== ph) canvas.height = ph;
-  }
-  fitCanvas();
-  window.addEventListener("resize", fitCanvas);
-  if (window.visualViewport) window.visualViewport.addEventListener("resize", fitCanvas);
-  if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(canvas.parentElement);
-
   // ---- saved settings: the IDBFS folder, loaded from IndexedDB before main runs ----
+  Module["otlakStorageOk"] = false;
+  var storageError = "";
   Module["preRun"] = Module["preRun"] || [];
   Module["preRun"].push(function () {
     FS.mkdir(STORAGE_DIR);
     try {
       FS.mount(IDBFS, {}, STORAGE_DIR);
     } catch (e) {
-      Module["otlakStorageError"] = String(e);
+      storageError = String(e);
       return;
     }
     addRunDependency("otlak-storage");
@@ -104,12 +110,13 @@
       if (settled) return;
       settled = true;
       Module["otlakStorageOk"] = !err;
-      if (err) Module["otlakStorageError"] = String(err && err.message ? err.message : err);
+      if (err) storageError = String(err && err.message ? err.message : err);
       removeRunDependency("otlak-storage");
     }
     var timer = setTimeout(function () { done("IndexedDB did not answer"); }, STORAGE_WAIT_MS);
     try {
-      if (!window.indexedDB) throw new Error("IndexedDB is not available");
+      // The page's view counts: a page without IndexedDB (storage blocked) keeps nothing.
+      if (typeof indexedDB === "undefined" || Module["otlakNoStorage"]) throw new Error("IndexedDB is not available");
       FS.syncfs(true, function (err) { clearTimeout(timer); done(err); });
     } catch (e) {
       clearTimeout(timer);
@@ -158,6 +165,7 @@
       }
       var waiting = sync.waiters.splice(0);
       waiting.forEach(function (fn) { fn(); });
+      sendStatus();  // a hidden page draws no frames, and the page waits to hear of this copy
     });
   }
   Module["otlakSync"] = function () {
@@ -170,219 +178,117 @@
     runSync();
   };
 
-  // Before the page goes away on purpose (an update's reload): pause, commit the settings and call
-  // `done` once every copy to IndexedDB has finished.
-  Module["otlakFlush"] = function (done) {
-    if (started) Module["_otlak_web_visible"](0);
-    if (sync.running || sync.again) sync.waiters.push(done);
-    else done();
-  };
-
-  // ---- after main: input, visibility, test hooks ----
+  // ---- what the game tells the page ----
   var started = false;  // main has built the game: the C functions below may be called
+  var startedAt = 0, firstFrameAt = 0;
   Module["otlakStarted"] = function (persistent, gl) {
     started = true;
-    attachInput();
-    attachVisibility();
-    if (params.get("stats") === "1") showStats();
+    startedAt = now();
     if (!persistent) {
       notify("storage", "Saving is not available in this browser window (private mode or storage blocked): " +
         "you can play, but progress will not be kept.");
-    } else if (navigator.storage && navigator.storage.persist) {
-      navigator.storage.persist().then(function (granted) {
-        Module["otlakPersistGranted"] = granted;
-      }, function () { Module["otlakPersistGranted"] = false; });
     }
-    Module["otlakStartedAt"] = performance.now();
-    if (Module["otlakReady"]) Module["otlakReady"](persistent, gl);
+    tell({ t: "ready", persistent: persistent, gl: gl, where: inWorker ? "worker" : "page" });
+    sendStatus();
   };
-  Module["otlakFailed"] = function (message) {
-    notify("fatal", message);
+  // No WebGL 2 on the worker's OffscreenCanvas: the page runs the game itself instead.
+  Module["otlakFailed"] = function (message, noWebGl) {
+    tell(inWorker && noWebGl ? { t: "nogl", message: message } : { t: "fatal", message: message });
   };
+  Module["otlakFirstFrame"] = function () { firstFrameAt = now(); };
+  Module["otlakVibrate"] = function (ms) { tell({ t: "vibrate", ms: ms }); };
+  Module["otlakAudio"] = function (op) { tell({ t: "audio", op: op }, op.samples ? [op.samples.buffer] : null); };
 
-  function toCanvas(e) {
-    var r = canvas.getBoundingClientRect();
-    return [
-      (e.clientX - r.left) * (canvas.width / Math.max(1, r.width)),
-      (e.clientY - r.top) * (canvas.height / Math.max(1, r.height)),
-    ];
-  }
-
-  function attachInput() {
-    // The first finger (or the mouse's main button) steers until it lifts; other fingers are not
-    // passed on. Listened for on the whole page: a drag may start on the letterbox bars too
-    // (positions there are outside the canvas, which the floating stick does not mind).
-    var active = null;  // pointerId of the finger that steers
-    // The sound device is made at the end of the first touch (or at a key), inside that event:
-    // before it the browser would keep it silent anyway, and making it at the start held up the
-    // page. A touch's pointerup is what lets a page sound (its pointerdown does not), so the
-    // context starts running at once.
-    var audioOpen = false;
-    function openAudio() {
-      if (audioOpen) return;
-      audioOpen = true;
-      Module["_otlak_web_open_audio"]();
-    }
-    function send(kind, e) {
-      var p = toCanvas(e);
-      Module["_otlak_web_pointer"](kind, p[0], p[1]);
-    }
-    function onPage(e) {
-      return !(e.target && e.target.closest && e.target.closest("button, a, #notice, #fatal"));
-    }
-    window.addEventListener("pointerdown", function (e) {
-      if (active !== null || !onPage(e)) return;
-      if (e.pointerType === "mouse" && e.button !== 0) return;
-      active = e.pointerId;
-      try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* already released */ }
-      send(0, e);
-      e.preventDefault();
-    });
-    window.addEventListener("pointermove", function (e) {
-      if (e.pointerId === active || (active === null && e.pointerType === "mouse")) send(1, e);
-    });
-    function end(kind) {
-      return function (e) {
-        if (e.pointerId !== active) return;
-        active = null;
-        send(kind, e);
-      };
-    }
-    window.addEventListener("pointerup", function (e) {
-      if (onPage(e)) openAudio();
-    });
-    window.addEventListener("pointerup", end(2));
-    window.addEventListener("pointercancel", end(3));
-    canvas.addEventListener("lostpointercapture", end(3));
-    window.addEventListener("contextmenu", function (e) { e.preventDefault(); });
-    window.addEventListener("blur", function () {
-      active = null;
-      Module["_otlak_web_focus_lost"]();
-    });
-    var keys = { Delete: 0, s: 1, S: 1, a: 2, A: 2 };
-    window.addEventListener("keydown", function (e) {
-      if (e.repeat || !(e.key in keys)) return;
-      openAudio();
-      Module["_otlak_web_key"](keys[e.key]);
-    });
-  }
-
-  // ---- the screen stays on while the game runs and is visible ----
-  var wake = { state: navigator.wakeLock ? "off" : "unsupported", error: "", lock: null, asking: false };
-  function holdWake(want) {
-    if (!navigator.wakeLock) return;
-    if (!want) {
-      if (wake.lock) wake.lock.release().catch(function () { /* already gone */ });
-      wake.lock = null;
-      if (wake.state === "held") wake.state = "released";
-      return;
-    }
-    if (wake.lock || wake.asking) return;
-    wake.asking = true;
-    navigator.wakeLock.request("screen").then(function (lock) {
-      wake.asking = false;
-      if (document.visibilityState !== "visible") {
-        lock.release().catch(function () { /* already gone */ });
-        return;
-      }
-      wake.lock = lock;
-      wake.state = "held";
-      // The browser lets go by itself when the page is hidden; asked for again when shown.
-      lock.addEventListener("release", function () {
-        if (wake.lock === lock) wake.lock = null;
-        wake.state = "released";
-      });
-    }, function (e) {
-      wake.asking = false;
-      wake.state = "refused";
-      wake.error = String(e && e.message ? e.message : e);
-    });
-  }
-
-  function attachVisibility() {
-    function update() {
-      var visible = document.visibilityState === "visible";
-      Module["_otlak_web_visible"](visible ? 1 : 0);
-      holdWake(visible);
-    }
-    document.addEventListener("visibilitychange", update);
-    // Closing the tab or leaving the page: the last chance to commit and copy to IndexedDB.
-    window.addEventListener("pagehide", function () {
-      Module["_otlak_web_visible"](0);
-      holdWake(false);
-    });
-    window.addEventListener("pageshow", update);
-    update();
-  }
-
-  // ---- ?stats=1: frame time and the game's work per frame, twice a second, at the left edge
-  // halfway down: the HUD's counters run along the top and the bottom in both layouts ----
-  function showStats() {
-    var box = document.createElement("div");
-    box.id = "stats";
-    box.style.cssText = "position:fixed;left:calc(env(safe-area-inset-left) + 4px);top:50%;transform:translateY(-50%);" +
-      "z-index:2;padding:3px 6px;border-radius:4px;background:rgba(0,0,0,0.6);color:#fff;" +
-      "font:12px/1.3 ui-monospace,monospace;white-space:pre;pointer-events:none";
-    document.body.appendChild(box);
-    var last = -1, sum = 0, max = 0, n = 0, shownAt = performance.now();
-    function tick(now) {
-      if (last >= 0 && document.visibilityState === "visible") {
-        var dt = now - last;
-        sum += dt;
-        max = Math.max(max, dt);
-        n++;
-      }
-      last = now;
-      if (now - shownAt >= 500 && n > 0) {
-        var w = JSON.parse(str(Module["_otlak_web_take_stats"]()));
-        box.textContent = "frame " + (sum / n).toFixed(1) + " ms (max " + max.toFixed(1) + ", " + (1000 * n / sum).toFixed(0) + "/s)\n" +
-          "work  " + w.workMs.toFixed(1) + " ms (max " + w.workMaxMs.toFixed(1) + ")";
-        Module["otlakStats"] = { frameMs: sum / n, frameMaxMs: max, workMs: w.workMs, workMaxMs: w.workMaxMs, frames: w.frames };
-        sum = 0; max = 0; n = 0; shownAt = now;
-      }
-      window.requestAnimationFrame(tick);
-    }
-    window.requestAnimationFrame(tick);
-  }
-
-  // ---- hooks for the browser test and for bug reports from the console ----
   function str(ptr) { return UTF8ToString(ptr); }
-  // Each returns null (or throws, for changes) until the game has started.
-  function need() {
-    if (!started) throw new Error("the game has not started");
+  function sendStatus() {
+    if (!started) return;
+    var s = JSON.parse(str(Module["_otlak_web_status"]()));
+    s.where = inWorker ? "worker" : "page";
+    s.storageOk = Module["otlakStorageOk"];
+    s.storageError = storageError;
+    s.sync = { requested: sync.requested, done: sync.done, failed: sync.failed, pending: sync.running || sync.again };
+    s.startedAt = startedAt;
+    s.firstFrameAt = firstFrameAt;
+    s.mainAt = performance.timeOrigin + Module["otlakMainAt"];
+    s.heapBytes = HEAP8.length;
+    tell({ t: "status", status: s });
   }
-  window.otlakDump = function () { return started ? JSON.parse(str(Module["_otlak_web_dump"]())) : null; };
-  window.otlak = {
-    dump: window.otlakDump,
-    status: function () {
-      if (!started) return null;
-      var s = JSON.parse(str(Module["_otlak_web_status"]()));
-      if (s) {
-        s.storageOk = Module["otlakStorageOk"];
-        s.storageError = Module["otlakStorageError"];
-        s.sync = { requested: sync.requested, done: sync.done, failed: sync.failed, pending: sync.running || sync.again };
-        s.persistGranted = Module["otlakPersistGranted"];
-        s.startedAt = Module["otlakStartedAt"];
-        s.firstFrameAt = Module["otlakFirstFrameAt"];
-        s.mainAt = Module["otlakMainAt"];
-        s.wakeLock = { state: wake.state, error: wake.error };
-        s.stats = Module["otlakStats"] || null;
-      }
-      return s;
-    },
+
+  // After every frame: the status, and with ?stats=1 the frame time and the game's work per frame
+  // twice a second.
+  var showStats = params.get("stats") === "1";
+  var last = -1, sum = 0, max = 0, n = 0, shownAt = performance.now();
+  Module["postMainLoop"] = function () {
+    sendStatus();
+    if (!showStats) return;
+    var t = performance.now();
+    if (last >= 0) {
+      var dt = t - last;
+      sum += dt;
+      max = Math.max(max, dt);
+      n++;
+    }
+    last = t;
+    if (t - shownAt >= 500 && n > 0) {
+      var w = JSON.parse(str(Module["_otlak_web_take_stats"]()));
+      tell({ t: "stats", stats: { frameMs: sum / n, frameMaxMs: max, workMs: w.workMs, workMaxMs: w.workMaxMs, frames: w.frames } });
+      sum = 0; max = 0; n = 0; shownAt = t;
+    }
+  };
+
+  // ---- what the page asks ----
+  // The test hooks' calls (and bug reports from the console), answered by id.
+  var calls = {
+    dump: function () { return started ? JSON.parse(str(Module["_otlak_web_dump"]())) : null; },
     loadLevelJson: function (level, name) {
-      need();
       return Module["ccall"]("otlak_web_load_level_json", "string", ["string", "string"],
         [typeof level === "string" ? level : JSON.stringify(level), name || "fixture"]);
     },
     // A fixture asset (animator, template) for levels loaded with loadLevelJson: /assets/<rel>.
     writeAsset: function (rel, text) {
       if (!/^[A-Za-z0-9_-]+(\/[A-Za-z0-9_-]+)*\.json$/.test(rel)) throw new Error("not an asset path: " + rel);
-      var dir = ("/assets/" + rel).replace(/\/[^/]*$/, "");
-      FS.mkdirTree(dir);
+      FS.mkdirTree(("/assets/" + rel).replace(/\/[^/]*$/, ""));
       FS.writeFile("/assets/" + rel, typeof text === "string" ? text : JSON.stringify(text));
     },
-    setInt: function (key, value) { need(); Module["ccall"]("otlak_web_set_int", null, ["string", "number"], [key, value]); },
-    getInt: function (key, def) { need(); return Module["ccall"]("otlak_web_get_int", "number", ["string", "number"], [key, def || 0]); },
+    setInt: function (key, value) { Module["ccall"]("otlak_web_set_int", null, ["string", "number"], [key, value]); },
+    getInt: function (key, def) { return Module["ccall"]("otlak_web_get_int", "number", ["string", "number"], [key, def || 0]); },
   };
+  var commands = {
+    size: function (m) {
+      if (canvas.width !== m.width) canvas.width = m.width;
+      if (canvas.height !== m.height) canvas.height = m.height;
+    },
+    pointer: function (m) { Module["_otlak_web_pointer"](m.kind, m.x, m.y); },
+    key: function (m) { Module["_otlak_web_key"](m.key); },
+    blur: function () { Module["_otlak_web_focus_lost"](); },
+    // The page has made its AudioContext (at the first touch or key): the game may sound now.
+    audio: function () { Module["_otlak_web_open_audio"](); },
+    visible: function (m) {
+      Module["_otlak_web_visible"](m.visible ? 1 : 0);
+      sendStatus();
+    },
+    // Before the page goes away on purpose (an update's reload): pause, commit the settings and
+    // answer once every copy to IndexedDB has finished.
+    flush: function (m) {
+      Module["_otlak_web_visible"](0);
+      var done = function () { tell({ t: "flushed", id: m.id }); };
+      if (sync.running || sync.again) sync.waiters.push(done);
+      else done();
+    },
+    call: function (m) {
+      try {
+        if (!started) throw new Error("the game has not started");
+        tell({ t: "reply", id: m.id, value: calls[m.fn].apply(null, m.args) });
+      } catch (e) {
+        tell({ t: "reply", id: m.id, error: String(e && e.message ? e.message : e) });
+      }
+    },
+  };
+  // The page sends nothing before "ready" but the canvas size (and a size may come at any time).
+  Module["otlakCommand"] = function (msgs) {
+    msgs.forEach(function (m) {
+      if (commands[m.t] && (started || m.t === "size" || m.t === "call")) commands[m.t](m);
+    });
+  };
+  if (inWorker) self.onmessage = function (e) { Module["otlakCommand"](e.data); };
 })();

@@ -1,5 +1,5 @@
 // The web build in headless Chromium (what every engine must do is in shared.test.mjs): ?level=,
-// a component that throws, saves kept for a page hidden right after a change, the two bad
+// the game on the page where its worker gets no WebGL 2, a component that throws, saves kept for a page hidden right after a change, the two bad
 // environments (no WebGL 2, no IndexedDB) get their messages, the autoplay bot, and ?bench=burst
 // and its Node run count what the native benchmark counts. Skips when Chromium or the web build
 // is missing (tools/test builds it when Emscripten is installed).
@@ -10,8 +10,8 @@ import path from "node:path";
 import { before, describe, test } from "node:test";
 
 import {
-  dump, farmLevel, frames, launch, objectAt, openGame, phoneContext, root, serve, settled, sharedBrowser, siteBuilt,
-  siteDir, skip, status,
+  decodePng, dump, farmLevel, frames, launch, loadFarm, objectAt, openGame, palette, phoneContext, root, serve, settled,
+  sharedBrowser, siteBuilt, siteDir, skip, status,
 } from "./support.mjs";
 
 describe("the game in a browser", { skip }, () => {
@@ -100,10 +100,45 @@ describe("the game in a browser", { skip }, () => {
     assert.equal(await notice.isVisible(), true);
     assert.match(await notice.textContent(), /progress will not be kept/);
     // A pixel ratio of 2: the drawing buffer has twice the CSS pixels each way.
-    assert.deepEqual(await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }), [1080, 1920]);
+    assert.deepEqual(s.buffer, [1080, 1920]);
     await page.evaluate(() => window.otlak.setInt("Money", 5));
     await frames(page, 30);
     assert.equal(await page.evaluate(() => window.otlak.getInt("Money", -1)), 5, "values still live for this visit");
+    assert.deepEqual(page.otlakErrors, []);
+    await context.close();
+  });
+
+  test("where the worker gets no WebGL 2 (?offscreen=0 acts so), the page runs the game itself: it draws, steers and saves", async () => {
+    const context = await phoneContext(env.browser);
+    const page = await openGame(context, env.server.url + "?offscreen=0", { frames: 3 });
+    const s = await status(page);
+    assert.equal(s.where, "page");
+    assert.equal(await page.evaluate(() => window.otlakShell.game), "page");
+    assert.deepEqual(s.buffer, [540, 960]);
+    assert.equal(await page.locator("#fatal").isVisible(), false);
+    await loadFarm(page);
+    const colours = palette(decodePng(await page.screenshot({ type: "png" })));
+    assert.ok(colours.some(([key]) => ((key >> 4) & 15) > ((key >> 8) & 15) + 2), "the green field is drawn on the new canvas");
+
+    const start = objectAt(await dump(page), "/farmer").position;
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent",
+      { type, touchPoints: points.map(([x, y]) => ({ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 })) });
+    await touch("touchStart", [[270, 700]]);
+    for (let y = 680; y >= 500; y -= 20) {
+      await touch("touchMove", [[270, y]]);
+      await frames(page, 1);
+    }
+    await frames(page, 20);
+    await touch("touchEnd", []);
+    const moved = objectAt(await dump(page), "/farmer").position;
+    assert.ok(moved[2] - start[2] > 1.0, `the farmer runs up the field: z ${start[2]} -> ${moved[2]}`);
+
+    await page.evaluate(() => window.otlak.setInt("Money", 2222));
+    await settled(page);
+    await page.reload();
+    await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0);
+    assert.equal((await dump(page)).gameData.Money, 2222);
     assert.deepEqual(page.otlakErrors, []);
     await context.close();
   });
@@ -120,8 +155,8 @@ describe("the game in a browser", { skip }, () => {
     assert.ok(Math.abs(perFrame - 8 / 60) < 1e-3, `game seconds per drawn frame: ${perFrame}`);
     const start = objectAt(await dump(page), "/farmer").position;
     // The bot plays through the finger alone: the farmer walks off and the bag gets grass or fish.
-    await page.waitForFunction((from) => {
-      const d = window.otlakDump();
+    await page.waitForFunction(async (from) => {
+      const d = await window.otlakDump();
       const f = d.objects.find((o) => o.path === "/farmer");
       const walked = Math.hypot(f.position[0] - from[0], f.position[2] - from[2]) > 1;
       return d.level === "level1" && walked && d.gameData.Otsayisi > 0;
@@ -137,9 +172,11 @@ describe("a browser without WebGL 2", { skip }, () => {
     const browser = await launch(["--disable-webgl2"]);
     try {
       const page = await (await phoneContext(browser)).newPage();
-      await page.goto(server.url);
+      // Chromium's switch leaves WebGL 2 to a worker's OffscreenCanvas; ?offscreen=0 takes it from
+      // there too, so the worker hands the game to the page, which then has none either.
+      await page.goto(server.url + "?offscreen=0");
       const fatal = page.locator("#fatal");
-      await fatal.waitFor({ state: "visible", timeout: 10000 });
+      await fatal.waitFor({ state: "visible", timeout: 20000 });
       assert.match(await fatal.textContent(), /does not offer WebGL 2/);
       assert.equal(await page.evaluate(() => typeof window.otlakDump), "undefined", "the game was not loaded");
     } finally {

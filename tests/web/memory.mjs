@@ -82,13 +82,13 @@ try {
     const done = s.gameSeconds >= gameMinutes * 60;
     if (s.gameSeconds >= nextMinute * 60 || done) {
       nextMinute = Math.floor(s.gameSeconds / 60) + 1;
-      const wasm = await page.evaluate(() => (window.Module && Module.HEAP8 ? Module.HEAP8.length : 0));
+      const wasm = s.heapBytes;
       const js = Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((x) => [x.name, x.value]));
       console.log(
         `game ${(s.gameSeconds / 60).toFixed(1)} min (${((Date.now() - started) / 1000).toFixed(0)} s wall), ` +
           `${s.level}, bot ${s.autoplay ? s.autoplay.activity : "?"}: tab ${mb(m.tab.own)} MB own, ` +
           `${mb(m.tab.rss)} MB resident (peak ${mb(m.tab.peakRss)}); GPU process ${mb(m.gpu.own)} MB own; ` +
-          `wasm heap ${(wasm / 1048576).toFixed(1)} MB, JS heap ${(js.JSHeapUsedSize / 1048576).toFixed(1)} MB`,
+          `wasm heap ${(wasm / 1048576).toFixed(1)} MB, JS heap ${(js.JSHeapUsedSize / 1048576).toFixed(1)} MB (the page's; the game's worker has its own)`,
       );
     }
     if (done) break;

@@ -32,11 +32,13 @@ async function workerReady(page) {
     navigator.serviceWorker.controller.state === "activated", null, LONG);
 }
 
+// The canvas's place on the page, and the drawing buffer the game draws in (in a worker, the
+// OffscreenCanvas's).
 const canvasBox = (page) => page.evaluate(() => {
-  const c = document.getElementById("canvas");
-  const r = c.getBoundingClientRect();
-  return { box: [r.left, r.top, r.width, r.height], buffer: [c.width, c.height] };
+  const r = document.getElementById("canvas").getBoundingClientRect();
+  return { box: [r.left, r.top, r.width, r.height], buffer: window.otlak.status().buffer };
 });
+
 
 // Runs `body({ dir, own, context, page })` on the site as `tools/serve-web --dist` writes it for a
 // static host, served on its own (a copy the test may change, as a new build, or take off the
@@ -126,6 +128,7 @@ for (const engine of engines) {
       const s = await status(page);
       assert.ok(["boot", "level1", "level2"].includes(s.level), `boot, then the saved level: ${s.level}`);
       assert.equal(s.persistent, true, "IndexedDB is there, so saves are kept");
+      assert.equal(s.where, "worker", "the game runs off the page's main thread");
       assert.equal(await page.$eval("#fatal", (e) => getComputedStyle(e).display), "none");
 
       // The canvas had its final place and size before the game's script ran; the drawing buffer
@@ -147,10 +150,10 @@ for (const engine of engines) {
 
       // Turned to landscape and back: the canvas and its drawing buffer follow at once.
       await page.setViewport({ width: 960, height: 540, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
-      await waitFor(page, () => document.getElementById("canvas").width === 960 && document.getElementById("canvas").height === 540);
+      await waitFor(page, (size) => window.otlak.status().buffer.join() === size, "960,540");
       await frames(page, 3);
       await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
-      await waitFor(page, () => document.getElementById("canvas").width === 540 && document.getElementById("canvas").height === 960);
+      await waitFor(page, (size) => window.otlak.status().buffer.join() === size, "540,960");
 
       await loadFarm(page);
       const png = decodePng(Buffer.from(await page.screenshot({ type: "png", clip: { x: 0, y: 0, width: 540, height: 960 } })));
