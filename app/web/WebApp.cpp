@@ -180,11 +180,19 @@ WebApp::~WebApp() {
 
 bool WebApp::storagePersistent() const { return engine_ && engine_->settings().persistent(); }
 
+// Looked up each time: the store may have been replaced since start-up.
+const WebSettingsStore* WebApp::webStore() const {
+  return engine_ ? dynamic_cast<const WebSettingsStore*>(&engine_->settings()) : nullptr;
+}
+
 long long WebApp::syncRequests() const {
-  // Looked up each time: the store may have been replaced since start-up.
-  const auto* store =
-      engine_ ? dynamic_cast<const WebSettingsStore*>(&engine_->settings()) : nullptr;
+  const auto* store = webStore();
   return store ? store->syncRequests() : 0;
+}
+
+bool WebApp::settingsUnsaved() const {
+  const auto* store = webStore();
+  return store && store->unsaved();
 }
 
 void WebApp::resizeCanvas() {

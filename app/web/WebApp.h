@@ -21,6 +21,9 @@
 namespace otlak::render {
 class FrameRenderer;
 }
+namespace otlak::platform {
+class WebSettingsStore;
+}
 namespace otlak::autoplay {
 class AutoplayBot;
 class BotInput;
@@ -66,6 +69,7 @@ class WebApp {
   Engine& engine() { return *engine_; }  // the running engine (never null once started)
   bool storagePersistent() const;        // saves survive a reload
   long long syncRequests() const;        // commits that asked the page to copy to IndexedDB
+  bool settingsUnsaved() const;          // a settings change not yet committed to the file
 
   // ---- diagnostics ----
   long long framesDrawn() const { return framesDrawn_; }  // animation frames run while visible
@@ -88,6 +92,7 @@ class WebApp {
  private:
   WebApp() = default;
   void resizeCanvas();
+  const platform::WebSettingsStore* webStore() const;  // null once the store has been replaced
   void mark(const char* step);  // a start-up step done, at its time since begin()
 
   WebAppDef def_;

@@ -180,7 +180,8 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_dump() {
   return gText.c_str();
 }
 
-// {"frames": drawn, "frameMs": CPU per frame, "persistent": bool, "syncRequests": n, "level": name,
+// {"frames": drawn, "frameMs": CPU per frame, "persistent": bool, "syncRequests": n, "unsaved":
+// a change not yet committed, "level": name,
 // "gl": text, "gameSeconds": game time, "buffer": [width, height] drawn, with ?autoplay=1 also
 // "autoplay": {"activity": the bot's job, "upgrades": n, "rewardPresses": n}}
 EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
@@ -190,6 +191,7 @@ EMSCRIPTEN_KEEPALIVE const char* otlak_web_status() {
   j["frameMs"] = gApp->frameMs();
   j["persistent"] = gApp->storagePersistent();
   j["syncRequests"] = gApp->syncRequests();
+  j["unsaved"] = gApp->settingsUnsaved();
   j["level"] = gApp->engine().currentLevel();
   j["gl"] = gApp->glDescription();
   j["gameSeconds"] = gApp->engine().time().time();

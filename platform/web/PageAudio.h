@@ -1,8 +1,8 @@
 #pragma once
 // The web build's sound: Web Audio on the page. The game may run in a worker, where Web Audio does
 // not exist, so this backend only says what to play: each clip's samples once, then voice starts,
-// stops and moves, the listener, the master gain and pause, which the page's script (web/index.html)
-// plays. The same messages serve a game that runs on the page itself.
+// stops and moves, the listener, the master gain and pause, which the page's script
+// (web/index.html) plays. The same messages serve a game that runs on the page itself.
 
 #include <memory>
 #include <string>

@@ -45,6 +45,7 @@ class WebSettingsStore : public SettingsStore {
 
   SqliteSettingsStore& inner() { return *inner_; }
   long long syncRequests() const { return syncRequests_; }  // commits that asked for a sync
+  bool unsaved() const { return inner_->dirty(); }          // a change not yet committed
 
  private:
   void afterCommit(bool wasDirty);

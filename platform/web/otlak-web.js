@@ -282,6 +282,7 @@
       } catch (e) {
         tell({ t: "reply", id: m.id, error: String(e && e.message ? e.message : e) });
       }
+      sendStatus();  // the page's status() shows the call's effect (a change not yet saved) at once
     },
   };
   // The page sends nothing before "ready" but the canvas size (and a size may come at any time).

@@ -108,9 +108,15 @@ describe("the game in a browser", { skip }, () => {
     await context.close();
   });
 
-  test("where the worker gets no WebGL 2 (?offscreen=0 acts so), the page runs the game itself: it draws, steers and saves", async () => {
+  // [what the browser lacks, the query, a script run before the page's]
+  const onPage = [
+    ["WebGL 2 in a worker (?offscreen=0 acts so): the worker hands the game back", "?offscreen=0", null],
+    ["a canvas that can be handed over: no worker at all", "", () => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; }],
+  ];
+  for (const [lacks, query, init] of onPage) test(`without ${lacks}, the page runs the game itself: it draws, steers and saves`, async () => {
     const context = await phoneContext(env.browser);
-    const page = await openGame(context, env.server.url + "?offscreen=0", { frames: 3 });
+    if (init) await context.addInitScript(init);
+    const page = await openGame(context, env.server.url + query, { frames: 3 });
     const s = await status(page);
     assert.equal(s.where, "page");
     assert.equal(await page.evaluate(() => window.otlakShell.game), "page");

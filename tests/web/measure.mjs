@@ -83,12 +83,15 @@ try {
         await cdp.send("Network.enable");
         await cdp.send("Network.emulateNetworkConditions",
           { offline: false, latency, downloadThroughput: (mbit * 1e6) / 8, uploadThroughput: (mbit * 1e6) / 8 });
-        let sent = 0;
-        cdp.on("Network.loadingFinished", (e) => { sent += e.encodedDataLength; });
+        // Counted on the page's requests and its workers' (the game's script comes in the worker),
+        // as Playwright reports them: the page's CDP session sees only its own.
+        const finished = [];
+        page.on("requestfinished", (r) => finished.push(r.sizes()));
         await page.goto(server.url);
         await page.waitForFunction(() => window.otlak && window.otlak.status() && window.otlak.status().frames > 0,
           null, { timeout: 120000 });
         const s = await status(page);
+        const sent = (await Promise.all(finished)).reduce((n, x) => n + x.responseBodySize + x.responseHeadersSize, 0);
         return { page, at: s.firstFrameAt, sent };
       };
       const first = await visit();

@@ -186,12 +186,13 @@ export async function frames(page, n) {
   await waitFor(page, (until) => window.otlak.status().frames >= until, start + n);
 }
 
-// Waits until every requested copy to IndexedDB has finished.
+// Waits until every change is committed and every requested copy to IndexedDB has finished (a
+// copy done earlier, at a level change, does not count for a change made since).
 export async function settled(page) {
   try {
     await waitFor(page, () => {
       const s = window.otlak.status();
-      return s.sync.requested > 0 && !s.sync.pending && s.sync.done + s.sync.failed >= 1;
+      return !s.unsaved && s.sync.requested > 0 && !s.sync.pending && s.sync.done + s.sync.failed >= 1;
     }, null, 10000);
   } catch (e) {
     const s = await status(page);
