@@ -149,8 +149,13 @@ describe("the game in a browser", { skip }, () => {
     await context.close();
   });
 
-  test("?autoplay=1 lets the bot play: steps of game time per frame, the farmer walks, the bag fills", async () => {
+  test("?autoplay=1 lets the bot play: steps of game time per frame, the farmer walks, the bag fills, a catch buzzes", async () => {
     const context = await phoneContext(env.browser);
+    // The page's buzzes, which the game (in its worker) asks for by message.
+    await context.addInitScript(() => {
+      window.otlakTestBuzzes = [];
+      navigator.vibrate = (ms) => { window.otlakTestBuzzes.push(ms); return true; };
+    });
     const page = await openGame(context, `${env.server.url}?autoplay=1&steps=8`);
     const a = await status(page);
     assert.equal(typeof a.autoplay.activity, "string", "the status names the bot's job");
@@ -167,6 +172,11 @@ describe("the game in a browser", { skip }, () => {
       const walked = Math.hypot(f.position[0] - from[0], f.position[2] - from[2]) > 1;
       return d.level === "level1" && walked && d.gameData.Otsayisi > 0;
     }, start, { timeout: 60000, polling: 250 });
+    // The bot fishes first: each catch is a buzz on the page.
+    await page.waitForFunction(() => window.otlakTestBuzzes.length > 0, null, { timeout: 60000 });
+    const buzz = await page.evaluate(() => [window.otlakTestBuzzes, window.otlak.status().vibrations]);
+    assert.ok(buzz[0].every((ms) => ms > 0 && ms <= 100), `short buzzes: ${buzz[0]}`);
+    assert.ok(buzz[1] >= buzz[0].length, `every buzz the game asked for is counted: ${buzz[1]}`);
     assert.deepEqual(page.otlakErrors, []);
     await context.close();
   });
