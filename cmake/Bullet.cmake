@@ -49,7 +49,9 @@ function(otlak_add_bullet src)
   if(OTLAK_SANITIZE)
     target_compile_options(otlak_bullet PRIVATE -fno-sanitize=all)
   endif()
-  # -O3 in every build type, as tests step a lot of physics; the web keeps its own level (size matters).
+  # -O3 in every build type, as tests step a lot of physics. The web build takes its build type's
+  # level, -O3 in the Release build it ships: Bullet at -O2 measured no faster there and -Os a
+  # quarter slower for 19 kB less download (bench/README.md, 2027-01-04 sixth sitting).
   if(NOT EMSCRIPTEN)
     target_compile_options(otlak_bullet PRIVATE -O3)
   endif()
