@@ -2,7 +2,6 @@
 //
 // Index:
 //   [SECTION] filter groups and the pair filter
-//   [SECTION] the pair cache
 //   [SECTION] the world's set-up
 //   [SECTION] sweeps: the dispatcher and the dynamics world's CCD phases
 //   [SECTION] the island pass
@@ -50,10 +49,6 @@ int islandOf(const btPersistentManifold* m) {
   const int a = m->getBody0()->getIslandTag();
   return a >= 0 ? a : m->getBody1()->getIslandTag();
 }
-bool holds(const btBroadphasePair& p, const btBroadphaseProxy* proxy) {
-  return p.m_pProxy0 == proxy || p.m_pProxy1 == proxy;
-}
-
 struct IslandOrder {
   bool operator()(const btPersistentManifold* l, const btPersistentManifold* r) const {
     return islandOf(l) < islandOf(r);
@@ -100,29 +95,6 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   const BodyRec* a = bodyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
   const BodyRec* b = bodyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
   return !(a && a == b);
-}
-
-// ---------------------------------------------------------------------------------------------
-// [SECTION] the pair cache
-// ---------------------------------------------------------------------------------------------
-
-// Bullet's own two scans (processAllOverlappingPairs with a callback), step for step.
-void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-  btBroadphasePairArray& pairs = getOverlappingPairArray();
-  for (int i = 0; i < pairs.size(); ++i)
-    if (holds(pairs[i], proxy)) cleanOverlappingPair(pairs[i], dispatcher);
-}
-
-void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
-                                                      btDispatcher* dispatcher) {
-  btBroadphasePairArray& pairs = getOverlappingPairArray();
-  for (int i = 0; i < pairs.size();) {
-    btBroadphasePair& p = pairs[i];
-    if (holds(p, proxy))
-      removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, dispatcher);  // the last pair moves to i
-    else
-      ++i;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

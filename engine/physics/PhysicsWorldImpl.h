@@ -142,15 +142,6 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   btAlignedObjectArray<btCollisionObject*> solveBodies_;
 };
 
-// Bullet's pair cache, but a body leaving the world looks for its pairs in a plain loop over the
-// pairs instead of a virtual call for each: a returned piece's two scans over every pair were a
-// visible cost once a thousand pairs overlapped. Same pairs, same order, same results.
-struct PairCache : btHashedOverlappingPairCache {
-  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
-  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
-                                             btDispatcher* dispatcher) override;
-};
-
 // Groups and masks, and never two parts of the same body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -165,8 +156,7 @@ struct BulletWorld {
       0.05f};  // the shape of a body without solid colliders (collides with nothing)
   PairFilter filter;
   SweepDispatcher dispatcher{&config};
-  PairCache pairCache;
-  btDbvtBroadphase broadphase{&pairCache};
+  btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   btDbvt sweepTargets;  // bounds of the static solids and kinematic bodies, for chooseSweptBodies
