@@ -190,7 +190,6 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
   std::unique_ptr<GameWindow> gw(new GameWindow());
   gw->window_ = w;
   gw->copySubBuffer_ = copy;
-  gw->resizeBySwap_ = copy != nullptr;
   gw->glxDisplay_ = glxDisplay;
   gw->glxDrawable_ = glxDrawable;
   gw->input_ = std::make_unique<GlfwInputSource>(w);
@@ -221,7 +220,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowDef& def, std::string& 
     // Mesa's software rasteriser sizes a window's buffers anew only after a swap; until then the
     // next frame would be drawn into the old ones (and a copy of the new size from them fails in
     // the X server). A swap of the frame already shown makes the next one ask the window's size.
-    if (self->resizeBySwap_) glfwSwapBuffers(win);
+    if (self->showsByCopying()) glfwSwapBuffers(win);
   });
   glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
     GameWindow* self = owner(win);

@@ -91,7 +91,6 @@ class GameWindow {
   std::unique_ptr<GlfwInputSource> input_;
   std::string description_;
   int fbWidth_ = 0, fbHeight_ = 0;
-  bool resizeBySwap_ = false;  // a size change needs a swap before the next frame is drawn
   bool iconified_ = false;
   std::vector<std::pair<std::uintptr_t, std::size_t>> compilerCode_;  // see releaseCompilerCode
 };

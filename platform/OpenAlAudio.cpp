@@ -2,9 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
-#endif
 
 #include <cstdlib>
 #include <map>
@@ -157,11 +155,6 @@ class OpenAlBackend : public AudioBackend {
 // ALSA prints each failed attempt of OpenAL's probe (no card, no default device) to stderr; the
 // one line the engine logs says it all. OpenAL Soft loads libasound itself at run time, so its
 // error handler is set through the same library, loaded here only for the probe.
-// A browser has no ALSA (and Emscripten's OpenAL prints nothing): there the probe needs no
-// quieting.
-#ifdef __EMSCRIPTEN__
-struct QuietAlsa {};
-#else
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
@@ -183,7 +176,6 @@ class QuietAlsa {
   void* lib_;
   int (*set_)(AlsaErrorHandler) = nullptr;
 };
-#endif
 
 }  // namespace
 

@@ -78,11 +78,15 @@ int CoveredBoxes::cut(const RenderScene& scene, const std::vector<int>& visible,
   for (int k = 0; k < static_cast<int>(visible.size()); ++k) {
     const MeshInstance& m = scene.meshes[visible[k]];
     Box a;
-    if (!boxOf(m, a) || (tops_.empty() && !groundSlab(a.lo, a.hi, scene.groundHeight, eye))) {
+    if (!boxOf(m, a)) {
       out.push_back({visible[k], m.model, false});
       continue;
     }
     const bool slab = groundSlab(a.lo, a.hi, scene.groundHeight, eye);
+    if (tops_.empty() && !slab) {
+      out.push_back({visible[k], m.model, false});
+      continue;
+    }
     const bool fromAbove = slab || (eye.x > a.lo.x && eye.x < a.hi.x && eye.z > a.lo.z &&
                                     eye.z < a.hi.z && eye.y > a.hi.y);
     const Rect whole{a.lo.x, a.lo.z, a.hi.x, a.hi.z};

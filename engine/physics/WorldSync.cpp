@@ -284,9 +284,7 @@ bool PhysicsWorld::Impl::resolveBody(ColliderRec& r) {
     BodyRec* body = rb ? static_cast<BodyRec*>(rb->record_) : nullptr;
     const bool dormant = rb && !body;
     if (body != r.body || dormant != r.dormant) {
-      std::vector<Event> exits;
-      if (dormant) triggers.endPairsOf(r, exits);  // its overlaps end as if it were switched off
-      triggers.append(exits);
+      if (dormant) triggers.endPairsNow(r);  // its overlaps end as if it were switched off
       unplace(r);
       r.body = body;
       r.dormant = dormant;

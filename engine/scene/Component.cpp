@@ -16,11 +16,6 @@ Random& Component::random() const { return engine().random(); }
 float Component::deltaTime() const { return engine().time().deltaTime(); }
 float Component::time() const { return static_cast<float>(engine().time().time()); }
 
-std::string missingReference(const Component& owner, std::string_view field) {
-  return "field \"" + std::string(field) + "\" is not set or its target is gone (" +
-         std::string(owner.typeName()) + " on " + owner.gameObject().path() + ")";
-}
-
 namespace {
 // How a message names the object a lookup was made on, as seen by its owner.
 std::string subject(const Component& owner, const GameObject& obj, std::string_view field) {
@@ -32,6 +27,10 @@ std::string ownerText(const Component& owner) {
   return " (" + std::string(owner.typeName()) + " on " + owner.gameObject().path() + ")";
 }
 }  // namespace
+
+std::string missingReference(const Component& owner, std::string_view field) {
+  return "field \"" + std::string(field) + "\" is not set or its target is gone" + ownerText(owner);
+}
 
 std::string missingComponent(const Component& owner, const GameObject& obj, std::string_view field,
                              std::type_index type) {
