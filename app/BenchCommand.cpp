@@ -2,12 +2,12 @@
 // one RESULT line (game/bench/BenchRun).
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "engine/core/FileWrite.h"
 #include "game/bench/BenchModule.h"
 #include "game/bench/BenchRun.h"
 
@@ -34,13 +34,10 @@ int runBench(const BenchOptions& o) {
     std::fflush(stdout);
   }
   if (!ok) std::fprintf(stderr, "otlak: %s\n", error.c_str());
-  if (!o.dump.empty()) {
-    std::ofstream out(o.dump);
-    out << engine->dump().dump(1) << '\n';
-    if (!out) {
-      std::fprintf(stderr, "otlak: cannot write the dump to %s\n", o.dump.c_str());
-      return 1;
-    }
+  std::string why;
+  if (!o.dump.empty() && !writeWholeFile(o.dump, engine->dump().dump(1) + "\n", why)) {
+    std::fprintf(stderr, "otlak: --dump: %s\n", why.c_str());
+    return 1;
   }
   return ok ? 0 : 1;
 }

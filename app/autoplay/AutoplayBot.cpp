@@ -6,14 +6,13 @@
 
 #include "engine/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/player/PlayerController.h"
 #include "game/state/GameData.h"
 
 namespace otlak::autoplay {
 
 namespace {
 
-constexpr float kRunSpeed = 75.0f;       // the farmer's speed under a drag
-constexpr int kMilkGoal = 100;           // sold milk that opens the way out
 constexpr float kMilkPerPenMinute = 20;  // one milk every 3 s
 
 std::uint64_t keyOf(const ObjectRef& r) {
@@ -147,7 +146,8 @@ void AutoplayBot::choose() {
     job_ = Job::Claim;
     return;
   }
-  const bool milkNeeded = static_cast<float>(sold) + carried < static_cast<float>(kMilkGoal);
+  const bool milkNeeded =
+      static_cast<float>(sold) + carried < static_cast<float>(GameData::kMilkToLeave);
   // The first bottles go to the car at once: the first money of a level is worth the walk.
   if (carried > 0.0f &&
       (!milkNeeded || sold == 0 || carried >= 40.0f || (milkInPens < 5 && carried >= 10.0f))) {
@@ -156,8 +156,8 @@ void AutoplayBot::choose() {
   }
   if (bestPen && milkNeeded) {
     const int m = GameData::penMilk(bestPen);
-    if (m >= 20 ||
-        (m > 0 && static_cast<float>(sold + m) + carried >= static_cast<float>(kMilkGoal))) {
+    if (m >= 20 || (m > 0 && static_cast<float>(sold + m) + carried >=
+                                 static_cast<float>(GameData::kMilkToLeave))) {
       job_ = Job::Collect;
       pen_ = bestPen;
       return;
@@ -211,10 +211,11 @@ bool AutoplayBot::wantMorePens() const {
       ++fed;
       milkInPens += GameData::penMilk(p);
     }
-  if (fed == 0 || GameData::penFeed(nextPenToFeed()) < 100)
+  if (fed == 0 || GameData::penFeed(nextPenToFeed()) < GameData::kMilkCapacity)
     return true;  // finish a pen once started
   if (GameData::Level.value() == 2 && GameData::Levelotsayisi.value() < 250.0f) return true;
-  const float needed = static_cast<float>(kMilkGoal - soldMilk() - milkInPens) - carriedMilk();
+  const float needed =
+      static_cast<float>(GameData::kMilkToLeave - soldMilk() - milkInPens) - carriedMilk();
   return needed > kMilkPerPenMinute * static_cast<float>(fed) * 3.0f;
 }
 
@@ -267,7 +268,8 @@ std::optional<Target> AutoplayBot::bestTarget() const {
         break;
       }
     }
-    const float score = value / (flatDistance(f, t.position) / kRunSpeed + 0.3f + work);
+    const float score =
+        value / (flatDistance(f, t.position) / PlayerController::kRunSpeed + 0.3f + work);
     if (score > bestScore) {
       bestScore = score;
       best = t;
@@ -398,8 +400,8 @@ bool AutoplayBot::standIn(const Zone& zone, bool (AutoplayBot::*done)()) {
 bool AutoplayBot::feedDone() { return !(bag() > 0.0f) || GameData::penFeed(pen_) <= 0; }
 
 bool AutoplayBot::collectDone() {
-  return GameData::penMilk(pen_) <= 0 ||
-         static_cast<float>(soldMilk()) + carriedMilk() >= static_cast<float>(kMilkGoal);
+  return GameData::penMilk(pen_) <= 0 || static_cast<float>(soldMilk()) + carriedMilk() >=
+                                             static_cast<float>(GameData::kMilkToLeave);
 }
 
 bool AutoplayBot::sellDone() { return !(carriedMilk() > 0.0f); }

@@ -209,9 +209,7 @@ namespace {
 using Situation = FirstRunHints::Situation;
 using Source = FirstRunHints::Source;
 
-constexpr float kFarmerSpeed = 75.0f;  // the farmer's one speed
-constexpr int kMilkGoal = 100;         // sold milk that opens the way out
-constexpr int kMilkBatch = 20;         // a walk to a pen is worth this much milk
+constexpr int kMilkBatch = 20;  // a walk to a pen is worth this much milk
 
 float flat(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
 
@@ -222,7 +220,7 @@ int penToFeed(const Situation& s) {
   float bestDist = 1e30f;
   for (std::size_t i = 0; i < 4; ++i) {
     if (s.feed[i] <= 0 || !s.pens[i]) continue;
-    const bool started = s.feed[i] < 100;
+    const bool started = s.feed[i] < GameData::kMilkCapacity;
     const float d = flat(*s.pens[i], s.farmer);
     if ((started && !bestStarted) || (started == bestStarted && d < bestDist))
       best = static_cast<int>(i), bestStarted = started, bestDist = d;
@@ -235,10 +233,11 @@ int penToFeed(const Situation& s) {
 bool wantMorePens(const Situation& s, int milkInPens) {
   int fed = 0;
   for (std::size_t i = 0; i < 4; ++i) {
-    if (s.feed[i] > 0 && s.feed[i] < 100) return true;  // finish what was started
+    if (s.feed[i] > 0 && s.feed[i] < GameData::kMilkCapacity)
+      return true;  // finish what was started
     fed += s.feed[i] <= 0;
   }
-  const float needed = static_cast<float>(kMilkGoal - s.sold - milkInPens) - s.carried;
+  const float needed = static_cast<float>(GameData::kMilkToLeave - s.sold - milkInPens) - s.carried;
   return fed == 0 || needed > 60.0f * static_cast<float>(fed);
 }
 
@@ -271,7 +270,7 @@ const Source* bestSource(const Situation& s, float wanted) {
       if (s.sources[j].kind == Source::Tuft && flat(s.sources[j].at, s.sources[i].at) < 9.0f)
         tufts[i] += s.sources[j].units, ++near;
   }
-  const auto walk = [](Vec3 a, Vec3 b) { return flat(a, b) / kFarmerSpeed + 0.3f; };
+  const auto walk = [](Vec3 a, Vec3 b) { return flat(a, b) / PlayerController::kRunSpeed + 0.3f; };
   std::vector<std::pair<float, std::size_t>> first;
   for (std::size_t i = 0; i < n; ++i) {
     const Visit v = visit(s.sources[i], room, tufts[i]);
@@ -316,7 +315,7 @@ FirstRunHints::Choice due(const Situation& s) {
     if (richest < 0 || s.milk[i] > s.milk[static_cast<std::size_t>(richest)])
       richest = static_cast<int>(i);
   }
-  const float stillNeeded = static_cast<float>(kMilkGoal - s.sold) - s.carried;
+  const float stillNeeded = static_cast<float>(GameData::kMilkToLeave - s.sold) - s.carried;
   const int waiting = richest < 0 ? 0 : s.milk[static_cast<std::size_t>(richest)];
   const auto collect = [&] {
     return C{FirstRunHints::Collect, *s.pens[static_cast<std::size_t>(richest)]};

@@ -32,7 +32,6 @@ bool PlayerController::levelGecteMi = false;
 
 namespace {
 
-constexpr float kRunSpeed = 75.0f;        // units per second, whatever the drag length
 constexpr float kEdgeFraction = 0.2f;     // of the screen width, for both edge tests
 constexpr float kPickupInterval = 0.15f;  // seconds between two bottles
 constexpr int kMoneyPerBottle = 5;

@@ -34,6 +34,8 @@ class PlayerController : public otlak::Behaviour {
   std::string yer1;                  // editor: a material name, read by nothing
   float timer = 0.0f;                // seconds towards the next milk pickup or sale
 
+  static constexpr float kRunSpeed = 75.0f;  // units per second, whatever the drag length
+
   // ---- shared statics (one copy for the whole game) ----
   static bool kosuyorMu;     // the farmer runs under steering
   static int hangiFeed;      // zone worked: 0 none, 1..4 feed area of pen N, 5 sell area
