@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -82,7 +83,7 @@ class PageAudioBackend : public AudioBackend {
     otlakAudioStart(id, def.clip->name.c_str(), def.gain, def.pitch, p.x, p.y, -p.z,
                     def.spatial ? 1 : 0, def.loop ? 1 : 0);
     const double ms = 1000.0 * def.clip->seconds / std::max(def.pitch, 0.01f);
-    voices_.push_back(Voice{id, def.loop, now + ms});
+    voices_.push_back(Voice{id, def.loop, now + ms, p});
     return id;
   }
 
@@ -93,11 +94,18 @@ class PageAudioBackend : public AudioBackend {
     voices_.erase(it);
   }
 
+  // The engine says where things are every frame; each call is a message and a few automation
+  // events on the page's main thread, so only a change is sent.
   void moveVoice(VoiceId voice, const Vec3& p) override {
-    if (find(voice) != voices_.end()) otlakAudioMove(voice, p.x, p.y, -p.z);
+    auto it = find(voice);
+    if (it == voices_.end() || it->at == p) return;
+    it->at = p;
+    otlakAudioMove(voice, p.x, p.y, -p.z);
   }
 
   void setListener(const Vec3& p, const Vec3& f, const Vec3& u) override {
+    if (listener_ && listener_->at == p && listener_->forward == f && listener_->up == u) return;
+    listener_ = Listener{p, f, u};
     otlakAudioListener(p.x, p.y, -p.z, f.x, f.y, -f.z, u.x, u.y, -u.z);
   }
 
@@ -109,6 +117,10 @@ class PageAudioBackend : public AudioBackend {
     VoiceId id;
     bool loop;
     double endsAt;  // emscripten_get_now() milliseconds; loops never end
+    Vec3 at;        // where the page has it
+  };
+  struct Listener {
+    Vec3 at, forward, up;
   };
 
   std::vector<Voice>::iterator find(VoiceId voice) {
@@ -124,8 +136,9 @@ class PageAudioBackend : public AudioBackend {
                   voices_.end());
   }
 
-  std::set<std::string> sent_;  // clips the page has
-  std::vector<Voice> voices_;   // oldest first
+  std::set<std::string> sent_;        // clips the page has
+  std::vector<Voice> voices_;         // oldest first
+  std::optional<Listener> listener_;  // as the page has it; none sent yet
   VoiceId next_ = 1;
 };
 

@@ -200,18 +200,19 @@
   Module["otlakAudio"] = function (op) { tell({ t: "audio", op: op }, op.samples ? [op.samples.buffer] : null); };
 
   function str(ptr) { return UTF8ToString(ptr); }
+  // Every frame, so the game's part goes as its JSON text: the page reads it only when asked.
   function sendStatus() {
     if (!started) return;
-    var s = JSON.parse(str(Module["_otlak_web_status"]()));
-    s.where = inWorker ? "worker" : "page";
-    s.storageOk = Module["otlakStorageOk"];
-    s.storageError = storageError;
-    s.sync = { requested: sync.requested, done: sync.done, failed: sync.failed, pending: sync.running || sync.again };
-    s.startedAt = startedAt;
-    s.firstFrameAt = firstFrameAt;
-    s.mainAt = performance.timeOrigin + Module["otlakMainAt"];
-    s.heapBytes = HEAP8.length;
-    tell({ t: "status", status: s });
+    tell({ t: "status", game: str(Module["_otlak_web_status"]()), status: {
+      where: inWorker ? "worker" : "page",
+      storageOk: Module["otlakStorageOk"],
+      storageError: storageError,
+      sync: { requested: sync.requested, done: sync.done, failed: sync.failed, pending: sync.running || sync.again },
+      startedAt: startedAt,
+      firstFrameAt: firstFrameAt,
+      mainAt: performance.timeOrigin + Module["otlakMainAt"],
+      heapBytes: HEAP8.length,
+    } });
   }
 
   // After every frame: the status, and with ?stats=1 the frame time and the game's work per frame
